@@ -1,0 +1,1 @@
+#include "iso_time.hpp"

@@ -1,0 +1,52 @@
+# Runs the program once for a whole-program case and compares every output
+# with the case's expected files, byte for byte.
+#   CASE_DIR  the case: "stdin" holds the answers, "expected/" the outputs
+#             (stdout, stderr, status and any result file); every other
+#             file is an input, copied into the run folder
+#   WORK_DIR  the run folder, made anew
+#   PROGRAM   the program
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+file(GLOB inputs LIST_DIRECTORIES true RELATIVE "${CASE_DIR}" "${CASE_DIR}/*")
+foreach(input IN LISTS inputs)
+  if(NOT input STREQUAL "expected" AND NOT input STREQUAL "README" AND NOT input STREQUAL "stdin")
+    file(COPY "${CASE_DIR}/${input}" DESTINATION "${WORK_DIR}")
+  endif()
+endforeach()
+
+execute_process(COMMAND "${PROGRAM}"
+  WORKING_DIRECTORY "${WORK_DIR}"
+  INPUT_FILE "${CASE_DIR}/stdin"
+  OUTPUT_FILE "${WORK_DIR}/stdout"
+  ERROR_FILE "${WORK_DIR}/stderr"
+  RESULT_VARIABLE status)
+file(WRITE "${WORK_DIR}/status" "${status}\n")
+
+# The position line of a fatal error names a source line; only the number
+# may differ from the expected text.
+function(normalise path out)
+  file(READ "${path}" text)
+  string(REGEX REPLACE "At line [0-9]+ of file" "At line N of file" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+set(failed "")
+file(GLOB expected_files RELATIVE "${CASE_DIR}/expected" "${CASE_DIR}/expected/*")
+if(NOT expected_files)
+  message(FATAL_ERROR "case ${CASE_DIR} has no expected files")
+endif()
+foreach(name IN LISTS expected_files)
+  if(NOT EXISTS "${WORK_DIR}/${name}")
+    list(APPEND failed "${name} (not written)")
+    continue()
+  endif()
+  normalise("${CASE_DIR}/expected/${name}" want)
+  normalise("${WORK_DIR}/${name}" got)
+  if(NOT want STREQUAL got)
+    list(APPEND failed "${name}")
+    execute_process(COMMAND diff -u "${CASE_DIR}/expected/${name}" "${WORK_DIR}/${name}")
+  endif()
+endforeach()
+if(failed)
+  message(FATAL_ERROR "outputs differ from the expected ones: ${failed}")
+endif()
