@@ -14,6 +14,8 @@ namespace utilitylib {
 inline constexpr int stdin_channel = 5;
 inline constexpr int stdout_channel = 6;
 inline constexpr int stderr_channel = 0;
+// The channel number a text record is named by in fatal error messages.
+inline constexpr int internal_unit = -1;
 
 // A channel named by a statement, together with the place of that statement
 // in the source, so that a fatal error can name the failing statement.

@@ -190,6 +190,12 @@ int read_text(text_source src, read_handling h, std::string_view format, T&... i
 //   edit_exponent Ew.d
 // NaN and infinities are written as "NaN", "Inf"/"Infinity" with their sign.
 void edit_integer(std::string& out, std::int32_t value, int w, int m);
+// Rounds a finite value of magnitude m >= 0 to n significant decimal digits
+// (1 <= n <= 40), exact binary halves away from zero.
+//   Returned:  digits    n characters '0' to '9', the first not '0' unless m is 0
+//              exponent  e such that the rounded value is 0.d1d2...dn times 10^e
+//                        (0 when m is 0)
+void round_significant(double m, int n, char* digits, int& exponent);
 void edit_fixed(std::string& out, double value, int w, int d);
 void edit_exponent(std::string& out, double value, int w, int d);
 
