@@ -18,6 +18,13 @@ using utilitylib::fixed_text;
 using utilitylib::read_free;
 using utilitylib::write_free;
 
+// A real and the field it is written in.
+template <class T>
+struct RealCase {
+  T value;
+  const char* field;
+};
+
 class FreeFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,6 +46,14 @@ class FreeFormTest : public ::testing::Test {
     out_.str("");
     write_free(6, items...);
     return out_.str();
+  }
+  // Each value alone makes a record of its separating blank and its field.
+  template <class T, std::size_t N>
+  void expect_fields(const RealCase<T> (&cases)[N]) {
+    for (const RealCase<T>& c : cases) {
+      SCOPED_TRACE(c.field);
+      EXPECT_EQ(written(c.value), std::string(" ") + c.field + "\n");
+    }
   }
   // Runs a statement that must end the run with a fatal error of the given
   // reason: the position line, then the reason line, and exit status 2.
@@ -92,11 +107,7 @@ TEST_F(FreeFormTest, ArrayElementsAreSuccessiveItems) {
 // Expected fields worked out by hand and with exact decimal arithmetic on the
 // binary values; each is the record after its separating blank.
 TEST_F(FreeFormTest, SinglePrecisionRealsTakeFourteenColumns) {
-  struct Case {
-    float value;
-    const char* field;
-  };
-  const Case cases[] = {
+  const RealCase<float> cases[] = {
       {1.5f, "  1.500000    "},
       {0.2f, " 0.2000000    "},
       {-1.5f, " -1.500000    "},
@@ -115,24 +126,20 @@ TEST_F(FreeFormTest, SinglePrecisionRealsTakeFourteenColumns) {
       {9.999999f, "  9.999999    "},
       {10.0f, "  10.00000    "},
       {0.99999994f, " 0.9999999    "},
+      // Exact binary halves round away from zero, in both forms.
+      {1234568.5f, "  1234569.    "},
+      {0.0244140625f, " 2.4414063E-02"},
       {std::numeric_limits<float>::max(), " 3.4028235E+38"},
       {std::numeric_limits<float>::denorm_min(), " 1.4012985E-45"},
       {std::numeric_limits<float>::quiet_NaN(), "           NaN"},
       {std::numeric_limits<float>::infinity(), "     +Infinity"},
       {-std::numeric_limits<float>::infinity(), "     -Infinity"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.field);
-    EXPECT_EQ(written(c.value), std::string(" ") + c.field + "\n");
-  }
+  expect_fields(cases);
 }
 
 TEST_F(FreeFormTest, DoublePrecisionRealsTakeTwentyThreeColumns) {
-  struct Case {
-    double value;
-    const char* field;
-  };
-  const Case cases[] = {
+  const RealCase<double> cases[] = {
       {1.5, "  1.50000000000000     "},
       {-0.3, "-0.300000000000000     "},
       {0.0, "  0.00000000000000     "},
@@ -145,15 +152,14 @@ TEST_F(FreeFormTest, DoublePrecisionRealsTakeTwentyThreeColumns) {
       // Both sides of 1e15 - 0.5, which is itself a double.
       {999999999999999.375, "  999999999999999.     "},
       {999999999999999.5, " 9.999999999999995E+014"},
+      {123456789012344.5, "  123456789012345.     "},
+      {1234567890123456.5, " 1.234567890123457E+015"},
       {1.0e-300, " 1.000000000000000E-300"},
       {std::numeric_limits<double>::denorm_min(), " 4.940656458412465E-324"},
       {std::numeric_limits<double>::quiet_NaN(), "                    NaN"},
       {-std::numeric_limits<double>::infinity(), "              -Infinity"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.field);
-    EXPECT_EQ(written(c.value), std::string(" ") + c.field + "\n");
-  }
+  expect_fields(cases);
 }
 
 TEST_F(FreeFormTest, MixedItemsMakeOneRecord) {
