@@ -79,6 +79,21 @@ void edit_free_real(std::string& out, double value, const real_layout& f) {
   }
 }
 
+// Columns that one element of an item takes, without its separating blank.
+std::size_t free_width(const item& it) {
+  switch (it.kind) {
+    case item_kind::integer:
+      return 11;
+    case item_kind::real:
+      return static_cast<std::size_t>(single_layout.w);
+    case item_kind::double_real:
+      return static_cast<std::size_t>(double_layout.w);
+    case item_kind::text:
+      break;
+  }
+  return it.length;
+}
+
 // ---------------------------------------------------------------------------
 // Reading
 
@@ -91,6 +106,9 @@ struct list_input {
   unit u;
   std::string_view record{};
   std::size_t pos = 0;
+  // The last value was followed by blanks or a record end only, so that a
+  // comma still to come belongs to its separator and is no null value.
+  bool comma_open = false;
   // The characters of the last quoted text, its quotes undone.
   std::string quoted{};
 };
@@ -126,7 +144,8 @@ void skip_to_value(list_input& in) {
 // slash and a record end stay for the next value.
 void skip_separator(list_input& in) {
   skip_blanks(in);
-  if (!at_end(in) && current(in) == ',') ++in.pos;
+  in.comma_open = at_end(in) || current(in) != ',';
+  if (!in.comma_open) ++in.pos;
 }
 
 // One value of the input, given to as many items as its repeat count says.
@@ -176,6 +195,12 @@ void read_quoted(list_input& in, std::size_t item_no, list_value& value) {
 bool next_value(list_input& in, const item& it, std::size_t item_no, list_value& value,
                 std::size_t& repeat) {
   skip_to_value(in);
+  // A record end counts as a blank: a comma after it may still end the last value.
+  if (in.comma_open && current(in) == ',') {
+    ++in.pos;
+    skip_to_value(in);
+  }
+  in.comma_open = false;
   const char c = current(in);
   if (c == '/') return false;
   value = list_value{};
@@ -362,6 +387,10 @@ void assign(const list_input& in, const item& it, std::size_t n, const list_valu
 
 void write_free_items(unit u, std::span<const item> items) {
   std::string out;
+  // The record is sized once, so that no item makes it grow.
+  std::size_t size = 0;
+  for (const item& it : items) size += it.count * (1 + free_width(it));
+  out.reserve(size);
   bool first = true;
   bool after_text = false;
   for (const item& it : items) {
