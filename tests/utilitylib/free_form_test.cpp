@@ -253,7 +253,7 @@ TEST_F(FreeFormTest, SeparatorsNullValuesAndSlash) {
 }
 
 TEST_F(FreeFormTest, RealsAndSlash) {
-  input("0.2 /\n3*1.5\n2048 2048\n");
+  input("0.2 /\n3*1.5\n2*2048\n");
   double a = -1, b = -1;
   read_free(5, a, b);
   EXPECT_EQ(a, 0.2);
