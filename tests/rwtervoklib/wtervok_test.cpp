@@ -138,7 +138,7 @@ class WtervokTest : public ::testing::Test {
     utilitylib::bind_console(&in_, &out_, &err_);
     utilitylib::set_throw_on_end(true);
     restart_numbering();
-    utilitylib::open_channel(2, path());
+    reopen();
   }
   void TearDown() override {
     utilitylib::close_all_channels();
@@ -159,6 +159,12 @@ class WtervokTest : public ::testing::Test {
   }
 
   std::string path() const { return (dir_ / "tervok.resu").string(); }
+
+  // Opens channel 2 on the result file again, for the next case of a table.
+  void reopen() {
+    utilitylib::close_channel(2);
+    utilitylib::open_channel(2, path());
+  }
 
   // Closes channel 2 and returns the file's lines; every line must end with
   // its terminator.
@@ -337,7 +343,7 @@ TEST_F(WtervokTest, LastLabelFollowsTheSpacecraftNumber) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.satnum);
-    utilitylib::open_channel(2, path());
+    reopen();
     header_args a;
     a.satnum = c.satnum;
     a.write();
@@ -362,7 +368,7 @@ TEST_F(WtervokTest, DayNumberLabelAndValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.njul);
-    utilitylib::open_channel(2, path());
+    reopen();
     wshetervok(1, c.njul, c.iday, c.imonth, c.iyear, 14, 23, 59, 59, 999, 999, iso);
     const std::vector<std::string> got = lines();
     ASSERT_EQ(got.size(), 8u);
@@ -418,24 +424,30 @@ TEST_F(WtervokTest, PanelsAreNumberedWithinTheirWindow) {
 TEST_F(WtervokTest, PanelOfNoPointAndBlankTitle) {
   const flags iselpa{0, 0, 1, 0, 0, 0, 0, 0};
   const fixed_text<255> blank;
-  wspatervok(iselpa, 3, 3, blank, 0.25f, 3, 0, {}, {}, {});
-  expect_lines(lines(), {
-                            dash_line,
-                            "START OF WINDOW#     3/PANNEL# 1 data",
-                            "Processing step:",
-                            "       3",
-                            "Title:",
-                            "",
-                            "Time resolution (s):",
-                            "   0.25000E+00",
-                            "Number of curves:",
-                            "       3",
-                            "Number of points per curves:",
-                            "       0",
-                            "Curves data:",
-                            "",
-                            "END OF WINDOW#     3/PANNEL# 1 data",
-                        });
+  // A negative count has no point either: it is written as given.
+  for (const auto& [npts, count] : {std::pair{0, "       0"}, std::pair{-2, "      -2"}}) {
+    SCOPED_TRACE(npts);
+    wspatervok(iselpa, 3, 3, blank, 0.25f, 3, npts, {}, {}, {});
+    expect_lines(lines(), {
+                              dash_line,
+                              "START OF WINDOW#     3/PANNEL# 1 data",
+                              "Processing step:",
+                              "       3",
+                              "Title:",
+                              "",
+                              "Time resolution (s):",
+                              "   0.25000E+00",
+                              "Number of curves:",
+                              "       3",
+                              "Number of points per curves:",
+                              count,
+                              "Curves data:",
+                              "",
+                              "END OF WINDOW#     3/PANNEL# 1 data",
+                          });
+    restart_numbering();
+    reopen();
+  }
 }
 
 TEST_F(WtervokTest, LongPanelKeepsOnePointPerLine) {
@@ -486,7 +498,7 @@ TEST_F(WtervokTest, PanelOutsideItsTablesEndsTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.istep);
     err_.str("");
-    utilitylib::open_channel(2, path());
+    reopen();
     try {
       wspatervok(iselpa, 4, c.istep, "t", 1.0f, 3, c.npts, three, three, *c.z);
       ADD_FAILURE() << "the run went on";
@@ -499,11 +511,11 @@ TEST_F(WtervokTest, PanelOutsideItsTablesEndsTheRun) {
               std::string::npos)
         << err;
     // Nothing of the panel reaches the file.
-    utilitylib::open_channel(2, path());
+    reopen();
     EXPECT_TRUE(lines().empty());
   }
   // The refused calls took no panel number.
-  utilitylib::open_channel(2, path());
+  reopen();
   wspatervok(iselpa, 4, 1, "t", 1.0f, 3, 2, two, two, two);
   EXPECT_EQ(lines()[1], "START OF WINDOW#     4/PANNEL# 1 data");
 }
