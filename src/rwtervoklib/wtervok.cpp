@@ -61,6 +61,17 @@ void write_trimmed_line(std::string_view text) {
   write_text_line(text.substr(0, static_cast<std::size_t>(n)));
 }
 
+// A label line followed by its value line.
+template <class... T>
+void write_pair(std::string_view label, std::string_view format, const T&... values) {
+  write_text_line(label);
+  utilitylib::write_formatted(lunres, format, values...);
+}
+void write_trimmed_pair(std::string_view label, std::string_view text) {
+  write_text_line(label);
+  write_trimmed_line(text);
+}
+
 // Panel start and end lines share their layout: text, window, "/PANNEL#",
 // panel number, " data".
 void write_panel_mark(std::string_view mark, std::int32_t iwin, std::int32_t kpan) {
@@ -111,63 +122,38 @@ void wheatervok(std::int32_t idset, std::string_view fultit, std::string_view pr
                 std::int32_t nlis, float fc, float f1, float f2,
                 std::span<const std::int32_t, 8> iselpa, std::int32_t nbpan, std::int32_t nbseq,
                 std::string_view expemode, float fe, float fs, float rasc, float dec) {
-  using utilitylib::write_formatted;
-
   write_text_line("START OF FILE HEADER");
-  write_formatted(lunres, comment_block_format);
+  utilitylib::write_formatted(lunres, comment_block_format);
   write_dash_line();
 
-  write_text_line("Kimbel Data Set number:");
-  write_formatted(lunres, "(8i3)", idset);
-  write_text_line("Full Title:");
-  write_trimmed_line(fultit);
-  write_text_line("Project:");
-  write_trimmed_line(projet);
-  write_text_line("Experiment:");
-  write_trimmed_line(experi);
-  write_text_line("Spacecraft ID:");
-  write_trimmed_line(satname);
-  write_text_line("Spacecraft number:");
-  write_formatted(lunres, "(8i3)", satnum);
-  write_text_line("Field Nature:");
-  write_text_line(fnat);
-  write_text_line("Input data file:");
-  write_trimmed_line(pathfn1);
-  write_text_line("Directory of calibration data:");
-  write_trimmed_line(pathcal);
-  write_text_line("Date, time and duration asked:");
-  write_formatted(lunres,
-                  "(2i3.2,i5,3x,i2.2,':',i2.2,':',i2.2,'  duration=',f8.2,              ' mn.')",
-                  iday, imonth, iyear, ih, im, isec, duree);
-  write_text_line("Number of points for the windows:");
-  write_formatted(lunres, "(i8)", nbp);
-  write_text_line("Detrend frequency for special despin:");
-  write_formatted(lunres, "(3e14.6)", fdet);
-  write_text_line("Number of points for the detrend:");
-  write_formatted(lunres, "(i8)", nlis);
-  write_text_line("Frequency cut-off for the calibration:");
-  write_formatted(lunres, "(3e14.6)", fc);
-  write_text_line("Frequency bouds for the filtering in fixed system:");
-  write_formatted(lunres, "(3e14.6)", f1, f2);
-  write_text_line("Panels asked:");
-  write_formatted(lunres, "(8i3)", iselpa);
-  write_text_line("Number of panels per window:");
-  write_formatted(lunres, "(i8)", nbpan);
-  write_text_line("Number of windows:");
-  write_formatted(lunres, "(i8)", nbseq);
-  write_text_line("Bit Rate:");
-  write_text_line(expemode);
-  write_text_line("Sampled Frequency:");
-  write_formatted(lunres, "(3e14.6)", fe);
-  write_text_line("Spin Frequency:");
-  write_formatted(lunres, "(3e14.6)", fs);
-  // Spacecraft numbers above 4 are ground stations, whose position takes the place of the spin axis.
-  if (satnum > 4) {
-    write_text_line("Geographic Longitude and Latitude :");
-  } else {
-    write_text_line("R. Asc. and Dec. of Spin axis in GEI:");
-  }
-  write_formatted(lunres, "(3e14.6)", rasc, dec);
+  write_pair("Kimbel Data Set number:", "(8i3)", idset);
+  write_trimmed_pair("Full Title:", fultit);
+  write_trimmed_pair("Project:", projet);
+  write_trimmed_pair("Experiment:", experi);
+  write_trimmed_pair("Spacecraft ID:", satname);
+  write_pair("Spacecraft number:", "(8i3)", satnum);
+  write_pair("Field Nature:", "(72a)", fnat);
+  write_trimmed_pair("Input data file:", pathfn1);
+  write_trimmed_pair("Directory of calibration data:", pathcal);
+  write_pair("Date, time and duration asked:",
+             "(2i3.2,i5,3x,i2.2,':',i2.2,':',i2.2,'  duration=',f8.2,              ' mn.')", iday,
+             imonth, iyear, ih, im, isec, duree);
+  write_pair("Number of points for the windows:", "(i8)", nbp);
+  write_pair("Detrend frequency for special despin:", "(3e14.6)", fdet);
+  write_pair("Number of points for the detrend:", "(i8)", nlis);
+  write_pair("Frequency cut-off for the calibration:", "(3e14.6)", fc);
+  write_pair("Frequency bouds for the filtering in fixed system:", "(3e14.6)", f1, f2);
+  write_pair("Panels asked:", "(8i3)", iselpa);
+  write_pair("Number of panels per window:", "(i8)", nbpan);
+  write_pair("Number of windows:", "(i8)", nbseq);
+  write_pair("Bit Rate:", "(72a)", expemode);
+  write_pair("Sampled Frequency:", "(3e14.6)", fe);
+  write_pair("Spin Frequency:", "(3e14.6)", fs);
+  // Spacecraft numbers above 4 are ground stations, whose position takes the
+  // place of the spin axis.
+  const std::string_view axis_label =
+      satnum > 4 ? "Geographic Longitude and Latitude :" : "R. Asc. and Dec. of Spin axis in GEI:";
+  write_pair(axis_label, "(3e14.6)", rasc, dec);
 
   write_text_line("END OF FILE HEADER");
 }
@@ -175,33 +161,26 @@ void wheatervok(std::int32_t idset, std::string_view fultit, std::string_view pr
 void wshetervok(std::int32_t iwin, std::int32_t njul, std::int32_t iday, std::int32_t imonth,
                 std::int32_t iyear, std::int32_t ianom, std::int32_t ih, std::int32_t im,
                 std::int32_t is, std::int32_t ims, std::int32_t imicro, std::string_view datiso) {
-  using utilitylib::write_formatted;
   constexpr std::string_view date_format = "(i5,1x,i2.2,1x,i2.2,1x,i4)";
 
   write_dash_line();
-  write_formatted(lunres, "(a,i4)", "START OF WINDOW#", iwin);
+  utilitylib::write_formatted(lunres, "(a,i4)", "START OF WINDOW#", iwin);
   // Day numbers from 2000 cannot be negative in the file: a date before 2000
   // is counted from 1950-01-01, 18262 days earlier.
-  std::int32_t njulw = njul;
-  if (njul < 0) {
-    write_text_line("Starting date (nJul50,iday,imonth,iyear):");
-    njulw = njul + 18262;
-  } else {
-    write_text_line("Starting date (nJul00,iday,imonth,iyear):");
-  }
-  write_formatted(lunres, date_format, njulw, iday, imonth, iyear);
-  write_text_line("Starting time (ih, im, is, ims, imicro):");
-  write_formatted(lunres, "(3i3.2,2i4.3,2x,a)", ih, im, is, ims, imicro, datiso);
-  write_text_line("Wave form anomaly level:");
+  const bool before2000 = njul < 0;
+  const std::int32_t njulw = before2000 ? njul + 18262 : njul;
+  write_pair(before2000 ? "Starting date (nJul50,iday,imonth,iyear):"
+                        : "Starting date (nJul00,iday,imonth,iyear):",
+             date_format, njulw, iday, imonth, iyear);
+  write_pair("Starting time (ih, im, is, ims, imicro):", "(3i3.2,2i4.3,2x,a)", ih, im, is, ims,
+             imicro, datiso);
   // The anomaly code uses only the first descriptor of the date format.
-  write_formatted(lunres, date_format, ianom);
+  write_pair("Wave form anomaly level:", date_format, ianom);
 }
 
 void wspatervok(std::span<const std::int32_t, 8> iselpa, std::int32_t iwin, std::int32_t istep,
                 std::string_view tpan, float tres, std::int32_t ncurves, std::int32_t npts,
                 std::span<const float> x, std::span<const float> y, std::span<const float> z) {
-  using utilitylib::write_formatted;
-
   // A step beyond the eight flags, or curves shorter than the points asked,
   // would read outside the caller's tables: the run ends before any line.
   if (istep < 1 || istep > 8) {
@@ -223,16 +202,11 @@ void wspatervok(std::span<const std::int32_t, 8> iselpa, std::int32_t iwin, std:
 
   write_dash_line();
   write_panel_mark("START OF WINDOW#", iwin, kpan);
-  write_text_line("Processing step:");
-  write_formatted(lunres, "(i8)", istep);
-  write_text_line("Title:");
-  write_trimmed_line(tpan);
-  write_text_line("Time resolution (s):");
-  write_formatted(lunres, "(3e14.5)", tres);
-  write_text_line("Number of curves:");
-  write_formatted(lunres, "(i8)", ncurves);
-  write_text_line("Number of points per curves:");
-  write_formatted(lunres, "(i8)", npts);
+  write_pair("Processing step:", "(i8)", istep);
+  write_trimmed_pair("Title:", tpan);
+  write_pair("Time resolution (s):", "(3e14.5)", tres);
+  write_pair("Number of curves:", "(i8)", ncurves);
+  write_pair("Number of points per curves:", "(i8)", npts);
   write_text_line("Curves data:");
   write_curves(npts, x, y, z);
   write_panel_mark("END OF WINDOW#", iwin, kpan);
