@@ -1,6 +1,7 @@
 #include "formatted.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -578,25 +579,36 @@ struct key_hash {
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-// Each distinct format text is parsed once for the whole process; the text
-// used last is found again without hashing.
+// Each distinct format text is parsed once for the whole process; the few
+// texts used last are found again without hashing, since statements often
+// alternate between two formats.
 const parsed_format& parsed(std::string_view format) {
   static std::unordered_map<std::string, std::unique_ptr<parsed_format>, key_hash,
                             std::equal_to<>>
       cache;
-  static const parsed_format* last = nullptr;
-  static std::string last_key;
+  struct recent_format {
+    const parsed_format* f = nullptr;
+    std::string key;
+  };
+  static std::array<recent_format, 4> recent;
+  static std::size_t next_slot = 0;
+  // A well-formed key ends at its closing parenthesis, so a text that begins
+  // with it has that key.
+  for (const recent_format& r : recent) {
+    if (r.f != nullptr && r.f->reason == nullptr && format.starts_with(r.key)) return *r.f;
+  }
   const std::string_view key = format_key(format);
-  if (last != nullptr && key == last_key) return *last;
   auto it = cache.find(key);
   if (it == cache.end()) {
     auto f = std::make_unique<parsed_format>();
     format_parser(key, *f).parse();
     it = cache.emplace(std::string(key), std::move(f)).first;
   }
-  last = it->second.get();
-  last_key.assign(key);
-  return *last;
+  recent_format& slot = recent[next_slot];
+  next_slot = (next_slot + 1) % recent.size();
+  slot.f = it->second.get();
+  slot.key.assign(key);
+  return *slot.f;
 }
 
 // ---------------------------------------------------------------------------

@@ -792,6 +792,13 @@ TEST_F(FormattedTest, ManyFormatsInTurnEachKeepTheirMeaning) {
     write_formatted(6, same_text, 2);
   }
   EXPECT_EQ(output(), "  1\n001\n  2\n  1\n001\n  2\n  1\n001\n  2\n");
+  // A text that begins like a malformed one used just before is not mistaken
+  // for it.
+  int line = 0;
+  expect_fatal([&] { line = __LINE__; write_formatted(6, "((i3)", 1); }, line, "(unit = 6)",
+               "Unexpected end of format string", "((i3)\n     ^\n");
+  write_formatted(6, "((i3))", 4);
+  EXPECT_EQ(output(), "  4\n");
 }
 
 }  // namespace
