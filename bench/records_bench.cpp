@@ -36,11 +36,10 @@ const fs::path& time_vector_file() {
     char line[160];
     for (int k = 0; k < record_count; ++k) {
       const int ms = k * 40;
-      std::snprintf(line, sizeof line,
-                    "2001-02-03T%02d:%02d:%02d.%03dZ %9.4f %10.5f %14.6E %14.6E %14.6E\n",
-                    ms / 3600000 % 24, ms / 60000 % 60, ms / 1000 % 60, ms % 1000, 25.0,
-                    (k % 3600) * 0.1, 0.001 * (k % 997) - 0.5, -0.0007 * (k % 613),
-                    1.0e-3 * (k % 101) + 2.0);
+      std::snprintf(
+          line, sizeof line, "2001-02-03T%02d:%02d:%02d.%03dZ %9.4f %10.5f %14.6E %14.6E %14.6E\n",
+          ms / 3600000 % 24, ms / 60000 % 60, ms / 1000 % 60, ms % 1000, 25.0, (k % 3600) * 0.1,
+          0.001 * (k % 997) - 0.5, -0.0007 * (k % 613), 1.0e-3 * (k % 101) + 2.0);
       out << line;
     }
     return p;
