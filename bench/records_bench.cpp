@@ -36,11 +36,10 @@ const fs::path& time_vector_file() {
     char line[160];
     for (int k = 0; k < record_count; ++k) {
       const int ms = k * 40;
-      std::snprintf(line, sizeof line,
-                    "2001-02-03T%02d:%02d:%02d.%03dZ %9.4f %10.5f %14.6E %14.6E %14.6E\n",
-                    ms / 3600000 % 24, ms / 60000 % 60, ms / 1000 % 60, ms % 1000, 25.0,
-                    (k % 3600) * 0.1, 0.001 * (k % 997) - 0.5, -0.0007 * (k % 613),
-                    1.0e-3 * (k % 101) + 2.0);
+      std::snprintf(
+          line, sizeof line, "2001-02-03T%02d:%02d:%02d.%03dZ %9.4f %10.5f %14.6E %14.6E %14.6E\n",
+          ms / 3600000 % 24, ms / 60000 % 60, ms / 1000 % 60, ms % 1000, 25.0, (k % 3600) * 0.1,
+          0.001 * (k % 997) - 0.5, -0.0007 * (k % 613), 1.0e-3 * (k % 101) + 2.0);
       out << line;
     }
     return p;
@@ -48,47 +47,53 @@ const fs::path& time_vector_file() {
   return path;
 }
 
-// Reads every record straight through the data record format.
-void BM_ReadTimeVectorRecords(benchmark::State& state) {
-  const std::string path = time_vector_file().string();
+// The items of one time-vector record.
+struct time_vector {
   fixed_text<29> time;
   float rate = 0;
   double phase = 0;
   float xyz[3] = {0, 0, 0};
+};
+
+// Reads the whole file on channel 1 once per iteration, one record for each
+// call of read_one until it returns false.
+template <class ReadOne>
+void read_whole_file(benchmark::State& state, ReadOne read_one) {
+  const std::string path = time_vector_file().string();
   std::int64_t records = 0;
   for (auto _ : state) {
     utilitylib::open_channel(1, path);
-    while (utilitylib::read_formatted(1, utilitylib::read_handling::status, data_format, time,
-                                      rate, phase, xyz) == 0) {
-      ++records;
-    }
+    while (read_one()) ++records;
     utilitylib::close_channel(1);
-    benchmark::DoNotOptimize(xyz);
   }
   state.SetItemsProcessed(records);
+}
+
+// Reads every record straight through the data record format.
+void BM_ReadTimeVectorRecords(benchmark::State& state) {
+  time_vector v;
+  read_whole_file(state, [&] {
+    const int st = utilitylib::read_formatted(1, utilitylib::read_handling::status, data_format,
+                                              v.time, v.rate, v.phase, v.xyz);
+    benchmark::DoNotOptimize(v.xyz);
+    return st == 0;
+  });
 }
 BENCHMARK(BM_ReadTimeVectorRecords)->Unit(benchmark::kMillisecond);
 
 // Reads every record as the window reader does: the whole line into a text,
 // then the text through the data record format.
 void BM_ReadTimeVectorLinesThenParse(benchmark::State& state) {
-  const std::string path = time_vector_file().string();
   fixed_text<255> line;
-  fixed_text<29> time;
-  float rate = 0;
-  double phase = 0;
-  float xyz[3] = {0, 0, 0};
-  std::int64_t records = 0;
-  for (auto _ : state) {
-    utilitylib::open_channel(1, path);
-    while (utilitylib::read_formatted(1, utilitylib::read_handling::status, "(a)", line) == 0) {
-      utilitylib::read_text(line, data_format, time, rate, phase, xyz);
-      ++records;
+  time_vector v;
+  read_whole_file(state, [&] {
+    if (utilitylib::read_formatted(1, utilitylib::read_handling::status, "(a)", line) != 0) {
+      return false;
     }
-    utilitylib::close_channel(1);
-    benchmark::DoNotOptimize(xyz);
-  }
-  state.SetItemsProcessed(records);
+    utilitylib::read_text(line, data_format, v.time, v.rate, v.phase, v.xyz);
+    benchmark::DoNotOptimize(v.xyz);
+    return true;
+  });
 }
 BENCHMARK(BM_ReadTimeVectorLinesThenParse)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include "formatted.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -134,7 +135,8 @@ void round_digits(double m, int n, char* digits, int& exponent) {
   }
   const int exact = std::min(n, exact_digit_limit);
   char buf[exact_digit_limit + 16];
-  const auto res = std::to_chars(buf, buf + sizeof buf, m, std::chars_format::scientific, exact - 1);
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, m, std::chars_format::scientific, exact - 1);
   // The text is d[.ddd]e±xx: copy the digits, then read the exponent.
   const char* c = buf;
   int k = 0;
@@ -297,23 +299,23 @@ enum class op : std::uint8_t { a, i, f, e, x, literal, slash, open, close };
 // other parenthesis.
 struct node {
   op kind;
-  std::int64_t rep = 1;      // copies of a data descriptor, repeats of a group
-  std::int64_t w = 0;        // field width (0 for A: the item's length); columns of
-                             // nX; columns of a whole group made only of nX
-  std::int64_t d = 0;        // decimals of F and E, minimum digits of I
-  std::size_t match = 0;     // group: index of the other parenthesis
-  std::size_t text = 0;      // literal: offset and length in the literal store
+  std::int64_t rep = 1;   // copies of a data descriptor, repeats of a group
+  std::int64_t w = 0;     // field width (0 for A: the item's length); columns of
+                          // nX; columns of a whole group made only of nX
+  std::int64_t d = 0;     // decimals of F and E, minimum digits of I
+  std::size_t match = 0;  // group: index of the other parenthesis
+  std::size_t text = 0;   // literal: offset and length in the literal store
   std::size_t length = 0;
-  bool pure_skip = false;    // group made only of nX and such groups
+  bool pure_skip = false;  // group made only of nX and such groups
 };
 
 struct parsed_format {
-  std::vector<node> nodes;   // nodes[0] and the last node: the outer parentheses
+  std::vector<node> nodes;  // nodes[0] and the last node: the outer parentheses
   std::string literals;
-  std::size_t restart = 1;   // where the walk starts again when items remain
+  std::size_t restart = 1;  // where the walk starts again when items remain
   bool has_data = false;
   bool restart_has_data = false;
-  std::size_t depth = 0;     // deepest nesting of inner groups
+  std::size_t depth = 0;         // deepest nesting of inner groups
   const char* reason = nullptr;  // a malformed text: the reason and its column
   std::size_t column = 0;
 };
@@ -578,25 +580,35 @@ struct key_hash {
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-// Each distinct format text is parsed once for the whole process; the text
-// used last is found again without hashing.
+// Each distinct format text is parsed once for the whole process; the few
+// texts used last are found again without hashing, since statements often
+// alternate between two formats.
 const parsed_format& parsed(std::string_view format) {
-  static std::unordered_map<std::string, std::unique_ptr<parsed_format>, key_hash,
-                            std::equal_to<>>
+  static std::unordered_map<std::string, std::unique_ptr<parsed_format>, key_hash, std::equal_to<>>
       cache;
-  static const parsed_format* last = nullptr;
-  static std::string last_key;
+  struct recent_format {
+    const parsed_format* f = nullptr;
+    std::string key;
+  };
+  static std::array<recent_format, 4> recent;
+  static std::size_t next_slot = 0;
+  // A well-formed key ends at its closing parenthesis, so a text that begins
+  // with it has that key.
+  for (const recent_format& r : recent) {
+    if (r.f != nullptr && r.f->reason == nullptr && format.starts_with(r.key)) return *r.f;
+  }
   const std::string_view key = format_key(format);
-  if (last != nullptr && key == last_key) return *last;
   auto it = cache.find(key);
   if (it == cache.end()) {
     auto f = std::make_unique<parsed_format>();
     format_parser(key, *f).parse();
     it = cache.emplace(std::string(key), std::move(f)).first;
   }
-  last = it->second.get();
-  last_key.assign(key);
-  return *last;
+  recent_format& slot = recent[next_slot];
+  next_slot = (next_slot + 1) % recent.size();
+  slot.f = it->second.get();
+  slot.key.assign(key);
+  return *slot.f;
 }
 
 // ---------------------------------------------------------------------------
@@ -746,8 +758,10 @@ class record_writer {
       : u_(u), out_(out), limit_(limit), text_(text) {}
 
   int data(const node& n, const item& it, std::size_t k, int number) {
-    if (const char* expected = kind_misfit(n, it)) fatal_error(u_, misfit_reason(expected, it, number));
-    const std::int64_t w = (n.kind == op::a && n.w == 0) ? static_cast<std::int64_t>(it.length) : n.w;
+    if (const char* expected = kind_misfit(n, it))
+      fatal_error(u_, misfit_reason(expected, it, number));
+    const std::int64_t w =
+        (n.kind == op::a && n.w == 0) ? static_cast<std::int64_t>(it.length) : n.w;
     place(w);
     const int wi = static_cast<int>(w);
     const int di = static_cast<int>(n.d);
@@ -794,8 +808,8 @@ class record_writer {
   // Writes the pending blanks before a field of w columns, which must fit a
   // text record.
   void place(std::int64_t w) {
-    if (text_ && static_cast<std::int64_t>(out_.size()) + pending_ + w >
-                     static_cast<std::int64_t>(limit_)) {
+    if (text_ &&
+        static_cast<std::int64_t>(out_.size()) + pending_ + w > static_cast<std::int64_t>(limit_)) {
       fatal_error(u_, "End of record");
     }
     out_.append(static_cast<std::size_t>(pending_), ' ');
@@ -852,7 +866,8 @@ int read_integer(std::string_view field, std::int32_t& value) {
     v = std::min<std::int64_t>(v * 10 + (c - '0'), std::int64_t{1} << 32);
   }
   if (neg) v = -v;
-  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+  if (v < std::numeric_limits<std::int32_t>::min() ||
+      v > std::numeric_limits<std::int32_t>::max()) {
     return 2;
   }
   value = static_cast<std::int32_t>(v);
@@ -973,8 +988,10 @@ class record_reader {
   }
 
   int data(const node& n, const item& it, std::size_t k, int number) {
-    if (const char* expected = kind_misfit(n, it)) return fail(false, misfit_reason(expected, it, number));
-    const std::int64_t w = (n.kind == op::a && n.w == 0) ? static_cast<std::int64_t>(it.length) : n.w;
+    if (const char* expected = kind_misfit(n, it))
+      return fail(false, misfit_reason(expected, it, number));
+    const std::int64_t w =
+        (n.kind == op::a && n.w == 0) ? static_cast<std::int64_t>(it.length) : n.w;
     // A text record ends the input at its end; a file record is padded with blanks.
     if (text_ && pos_ == rec_.size()) return fail(true, "End of file");
     const std::size_t present = static_cast<std::size_t>(

@@ -185,10 +185,9 @@ TEST(EditSpecial, NaNAndInfinitiesInEveryWidth) {
     int w;
     const char* expected;
   } cases[] = {
-      {nan, 5, "  NaN"},   {nan, 3, "NaN"},          {nan, 2, "**"},
-      {inf, 3, "Inf"},     {-inf, 3, "***"},         {inf, 4, "+Inf"},
-      {-inf, 8, "    -Inf"}, {inf, 9, "+Infinity"}, {-inf, 10, " -Infinity"},
-      {inf, 2, "**"},
+      {nan, 5, "  NaN"},        {nan, 3, "NaN"},  {nan, 2, "**"},        {inf, 3, "Inf"},
+      {-inf, 3, "***"},         {inf, 4, "+Inf"}, {-inf, 8, "    -Inf"}, {inf, 9, "+Infinity"},
+      {-inf, 10, " -Infinity"}, {inf, 2, "**"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " w=" << c.w);
@@ -234,7 +233,6 @@ TEST(RoundSignificant, DigitsAndExponent) {
   }
 }
 
-
 // ---------------------------------------------------------------------------
 // Statements
 
@@ -246,7 +244,8 @@ class FormattedTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("formatted_test_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("formatted_test_" +
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     utilitylib::bind_console(&in_, &out_, &err_);
@@ -287,7 +286,8 @@ class FormattedTest : public ::testing::Test {
   }
 
   // Runs a statement that must be fatal and checks the lines it wrote; the
-  // statement sets line to its own line number.
+  // statement sets line to its own line number in the same expression as the
+  // call (line = __LINE__, call), so that both always stand on one line.
   void expect_fatal(const std::function<void()>& statement, const int& line,
                     const std::string& unit, const std::string& reason,
                     const std::string& format_lines = "") {
@@ -398,12 +398,14 @@ TEST_F(FormattedTest, WritesIntoTextVariables) {
   EXPECT_EQ(u.view(), "<     abc ");
 
   int line = 0;
-  // clang-format off
-  expect_fatal([&] { line = __LINE__; write_text(t, "(i12)", 1); }, line, "(internal unit)", "End of record");
-  expect_fatal([&] { line = __LINE__; write_text(t, "(i3,/,i3)", 1, 2); }, line, "(internal unit)", "End of record");
-  expect_fatal([&] { line = __LINE__; write_text(t, "(i3)", 1, 2); }, line, "(internal unit)", "End of record");
-  expect_fatal([&] { line = __LINE__; write_text(t, "(i3,8x,'a')", 1); }, line, "(internal unit)", "End of record");
-  // clang-format on
+  expect_fatal([&] { line = __LINE__, write_text(t, "(i12)", 1); }, line, "(internal unit)",
+               "End of record");
+  expect_fatal([&] { line = __LINE__, write_text(t, "(i3,/,i3)", 1, 2); }, line, "(internal unit)",
+               "End of record");
+  expect_fatal([&] { line = __LINE__, write_text(t, "(i3)", 1, 2); }, line, "(internal unit)",
+               "End of record");
+  expect_fatal([&] { line = __LINE__, write_text(t, "(i3,8x,'a')", 1); }, line, "(internal unit)",
+               "End of record");
 }
 
 TEST_F(FormattedTest, WriteFailuresAreFatalWithTheirReasons) {
@@ -412,24 +414,22 @@ TEST_F(FormattedTest, WriteFailuresAreFatalWithTheirReasons) {
     const char* reason;
   };
   int line = 0;
-  // clang-format off
   const Case cases[] = {
-      {[&] { line = __LINE__; write_formatted(6, "(i3)", 1.5f); },
+      {[&] { line = __LINE__, write_formatted(6, "(i3)", 1.5f); },
        "Expected INTEGER for item 1 in formatted transfer, got REAL"},
-      {[&] { line = __LINE__; write_formatted(6, "(i3,f5.1)", 1, 2); },
+      {[&] { line = __LINE__, write_formatted(6, "(i3,f5.1)", 1, 2); },
        "Expected REAL for item 2 in formatted transfer, got INTEGER"},
-      {[&] { line = __LINE__; write_formatted(6, "(2i3,a)", 1, 2, 3.0); },
+      {[&] { line = __LINE__, write_formatted(6, "(2i3,a)", 1, 2, 3.0); },
        "Expected CHARACTER for item 3 in formatted transfer, got REAL"},
-      {[&] { line = __LINE__; write_formatted(6, "(e10.3)", "x"); },
+      {[&] { line = __LINE__, write_formatted(6, "(e10.3)", "x"); },
        "Expected REAL for item 1 in formatted transfer, got CHARACTER"},
-      {[&] { line = __LINE__; write_formatted(6, "('no data')", 1); },
+      {[&] { line = __LINE__, write_formatted(6, "('no data')", 1); },
        "Exhausted data descriptors in format"},
-      {[&] { line = __LINE__; write_formatted(6, "(2000000000(1x))", 1); },
+      {[&] { line = __LINE__, write_formatted(6, "(2000000000(1x))", 1); },
        "Exhausted data descriptors in format"},
-      {[&] { line = __LINE__; write_formatted(6, "(i3,2(1x))", 1, 2); },
+      {[&] { line = __LINE__, write_formatted(6, "(i3,2(1x))", 1, 2); },
        "Exhausted data descriptors in format"},
   };
-  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
     expect_fatal(c.statement, line, "(unit = 6)", c.reason);
@@ -486,7 +486,7 @@ TEST_F(FormattedTest, MalformedFormatsAreFatalWithCaret) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
     int line = 0;
-    expect_fatal([&] { line = __LINE__; write_formatted(6, c.format, 1); }, line, "(unit = 6)",
+    expect_fatal([&] { line = __LINE__, write_formatted(6, c.format, 1); }, line, "(unit = 6)",
                  c.reason, std::string(c.format) + "\n" + std::string(c.column, ' ') + "^\n");
     // With a read handling, a malformed format is a positive status.
     std::int32_t k = 0;
@@ -509,7 +509,8 @@ TEST_F(FormattedTest, FormatNotationDetails) {
 TEST_F(FormattedTest, ReadsTheIsoTimeFieldsWhateverTheSeparators) {
   std::int32_t v[6] = {-1, -1, -1, -1, -1, -1};
   read_text("2000-09-24T15:10:55.002Z", "(i4,5(1x,i2))", v);
-  EXPECT_EQ(std::vector<std::int32_t>(v, v + 6), (std::vector<std::int32_t>{2000, 9, 24, 15, 10, 55}));
+  EXPECT_EQ(std::vector<std::int32_t>(v, v + 6),
+            (std::vector<std::int32_t>{2000, 9, 24, 15, 10, 55}));
   const fixed_text<29> year_only("2000");
   read_text(year_only, "(i4,5(1x,i2))", v);
   EXPECT_EQ(std::vector<std::int32_t>(v, v + 6), (std::vector<std::int32_t>{2000, 0, 0, 0, 0, 0}));
@@ -525,14 +526,19 @@ TEST_F(FormattedTest, ReadsIntegerFields) {
     const char* field;
     std::int32_t expected;
   } cases[] = {
-      {" 1 2", 12},      {"    ", 0},        {"-7", -7},
-      {"+ 7", 7},        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
-      {"2147483647", 2147483647},           {"0000000000000000000000042", 42},
+      {" 1 2", 12},
+      {"    ", 0},
+      {"-7", -7},
+      {"+ 7", 7},
+      {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+      {"2147483647", 2147483647},
+      {"0000000000000000000000042", 42},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
     std::int32_t k = -99;
-    const std::string format = "(i" + std::to_string(std::max<std::size_t>(1, std::string(c.field).size())) + ")";
+    const std::string format =
+        "(i" + std::to_string(std::max<std::size_t>(1, std::string(c.field).size())) + ")";
     EXPECT_EQ(read_text(std::string_view(c.field), read_handling::status, format, k), 0);
     EXPECT_EQ(k, c.expected);
   }
@@ -701,12 +707,12 @@ TEST_F(FormattedTest, ReadFailuresUnderEachHandling) {
       EXPECT_EQ(read_text(text, read_handling::error_branch, c.format, k, r), 1);
     }
     int line = 0;
-    const auto none = [&] { line = __LINE__; read_text(text, c.format, k, r); };
+    const auto none = [&] { line = __LINE__, read_text(text, c.format, k, r); };
     expect_fatal(none, line, "(internal unit)", c.reason);
     // The other branch does not cover the failure.
     const read_handling other =
         c.end_of_file ? read_handling::error_branch : read_handling::end_branch;
-    const auto uncovered = [&] { line = __LINE__; read_text(text, other, c.format, k, r); };
+    const auto uncovered = [&] { line = __LINE__, read_text(text, other, c.format, k, r); };
     expect_fatal(uncovered, line, "(internal unit)", c.reason);
   }
 }
@@ -715,10 +721,12 @@ TEST_F(FormattedTest, FileReadFailureNamesTheChannel) {
   open_input("abc\n");
   std::int32_t k = 0;
   int line = 0;
-  expect_fatal([&] { line = __LINE__; read_formatted(1, "(i3)", k); }, line, "(unit = 1)", "Bad value during integer read");
+  expect_fatal([&] { line = __LINE__, read_formatted(1, "(i3)", k); }, line, "(unit = 1)",
+               "Bad value during integer read");
   // The fatal error closed the file.
   open_input("");
-  expect_fatal([&] { line = __LINE__; read_formatted(1, "(i3)", k); }, line, "(unit = 1)", "End of file");
+  expect_fatal([&] { line = __LINE__, read_formatted(1, "(i3)", k); }, line, "(unit = 1)",
+               "End of file");
 }
 
 TEST_F(FormattedTest, HostileFormatsEndAtOnce) {
@@ -729,11 +737,15 @@ TEST_F(FormattedTest, HostileFormatsEndAtOnce) {
   EXPECT_EQ(read_formatted(1, read_handling::status, "(2000000000(2000000000(1x)),i2)", v[0]), 0);
   EXPECT_EQ(v[0], 0);
   // Widths and counts beyond every range saturate and are never expanded.
-  EXPECT_EQ(read_formatted(1, read_handling::status, "(99999999999999999999(i99999999999999999999))", v[0]), 0);
+  EXPECT_EQ(read_formatted(1, read_handling::status,
+                           "(99999999999999999999(i99999999999999999999))", v[0]),
+            0);
   EXPECT_EQ(v[0], 12);
   EXPECT_EQ(read_text("123", read_handling::status, "(99999999999999(i1))", v), 0);
   EXPECT_EQ(std::vector<std::int32_t>(v, v + 3), (std::vector<std::int32_t>{1, 2, 3}));
-  EXPECT_EQ(read_text("7", read_handling::status, "(((((((((((((((((((((i1)))))))))))))))))))))", v[0]), 0);
+  EXPECT_EQ(
+      read_text("7", read_handling::status, "(((((((((((((((((((((i1)))))))))))))))))))))", v[0]),
+      0);
   EXPECT_EQ(v[0], 7);
   // The restart group holds no data descriptor: the items can never be taken.
   EXPECT_EQ(read_text("1 2", read_handling::status, "(i1,2000000000(1x))", v), 1);
@@ -763,8 +775,8 @@ TEST_F(FormattedTest, ReadsTimeVectorRecords) {
   open_input(
       "2001-02-03T04:05:06.789Z   25.0000  123.45678   0.123457E+01  -0.500000E-02   "
       "0.100000E+03\n"
-      "2001-02-03T04:05:06.829Z   25.0000  359.00000 1" + blank13 + " -2" + blank13.substr(1) +
-      " 3\n");
+      "2001-02-03T04:05:06.829Z   25.0000  359.00000 1" +
+      blank13 + " -2" + blank13.substr(1) + " 3\n");
   fixed_text<29> time;
   float rate = 0;
   double phase = 0;
@@ -792,6 +804,13 @@ TEST_F(FormattedTest, ManyFormatsInTurnEachKeepTheirMeaning) {
     write_formatted(6, same_text, 2);
   }
   EXPECT_EQ(output(), "  1\n001\n  2\n  1\n001\n  2\n  1\n001\n  2\n");
+  // A text that begins like a malformed one used just before is not mistaken
+  // for it.
+  int line = 0;
+  expect_fatal([&] { line = __LINE__, write_formatted(6, "((i3)", 1); }, line, "(unit = 6)",
+               "Unexpected end of format string", "((i3)\n     ^\n");
+  write_formatted(6, "((i3))", 4);
+  EXPECT_EQ(output(), "  4\n");
 }
 
 }  // namespace
