@@ -219,7 +219,7 @@ TEST(Calendar, StopsWriteTheirLinesAndTexts) {
       {"cdatjd50 min", [&] { cdatjd50(int_min, a, b, c); },
        " day of the year must be grather than 0\n",
        "STOP CDATDOTY  \t   *** ABORTED ! DAY OF THE YEAR MUST BE >0 ***\n"},
-      {"cdatjd50 3001-01-01", [&] { cdatjd50(383656, a, b, c); },
+      {"cdatjd50 3001-01-01", [&] { cdatjd50(383870, a, b, c); },
        " julian day correspond to year grather than 3000\n",
        "STOP CDATJD50\t   *** ABORTED ! JULIAN DAY > YEAR 3000     ***\n"},
       {"cdatjd50 max", [&] { cdatjd50(int_max, a, b, c); },
