@@ -13,6 +13,7 @@
 
 #include "calendar.hpp"
 #include "channels.hpp"
+#include "console_capture.hpp"
 #include "fixed_text.hpp"
 
 namespace {
@@ -23,39 +24,9 @@ namespace chr = std::chrono;
 constexpr int int_max = std::numeric_limits<int>::max();
 constexpr int int_min = std::numeric_limits<int>::min();
 
-// Standard input, output and error bound to strings for one test.
-struct console {
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  explicit console(const std::string& input = "") : in(input) {
-    bind_console(&in, &out, &err);
-    set_throw_on_end(true);
-  }
-  ~console() {
-    close_all_channels();
-    bind_console(nullptr, nullptr, nullptr);
-    set_throw_on_end(false);
-  }
-};
-
-// Runs a call that must end the process and returns its exit status (-1 when
-// it returned normally).
-int end_status(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const process_end& e) {
-    return e.status;
-  }
-  return -1;
-}
-
-// A free-form integer: right-justified in 11 columns.
-std::string i11(int v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%11d", v);
-  return buf;
-}
+using utilitylib_test::console;
+using utilitylib_test::end_status;
+using utilitylib_test::i11;
 
 int days_from(chr::year_month_day from, chr::year_month_day to) {
   return static_cast<int>((chr::sys_days{to} - chr::sys_days{from}).count());
@@ -255,31 +226,30 @@ TEST(Calendar, TerminationTextsHaveTheirStatedLengths) {
 }
 
 TEST(SecondCodes, AreSummedWithoutOverflow) {
-  double s = 0.0;
-  codecsecdbl(0, 23, 59, 59, 999, 999, s);
-  EXPECT_NEAR(s, 86399.999999, 1e-9);
-  codecsecdbl(0, 1, 2, 3, 0, 0, s);
-  EXPECT_EQ(s, 3723.0);
-  codecsecdbl(1, 0, 0, 0, 500, 0, s);
-  EXPECT_EQ(s, 86400.5);
-  // From 24 855 days on the whole seconds pass 2^31.
-  codecsecdbl(24855, 0, 0, 0, 0, 0, s);
-  EXPECT_EQ(s, 2147472000.0);
-  codecsecdbl(24855, 3, 14, 8, 0, 0, s);
-  EXPECT_EQ(s, 2147483648.0);
-  codecsecdbl(int_max, 24, 59, 59, 0, 0, s);
-  EXPECT_EQ(s, 185542587100800.0 + 86400.0 + 3599.0);
-  codecsecdbl(-1, 0, 0, 0, 0, 0, s);
-  EXPECT_EQ(s, -86400.0);
-
-  float f = 0.0f;
-  codecsec(1, 0, 0, 0, 500, 0, f);
-  EXPECT_EQ(f, 86400.5f);
-  // Rounded from the double sum: 86399.999999 is nearest to 86400 in single precision.
-  codecsec(0, 23, 59, 59, 999, 999, f);
-  EXPECT_EQ(f, 86400.0f);
-  codecsec(30000, 0, 0, 0, 0, 0, f);
-  EXPECT_EQ(f, 2592000000.0f);
+  struct code_case {
+    int nbday, ih, im, is, ims, imc;
+    double secdbl;
+    float decsec;
+  };
+  for (auto c : {code_case{0, 1, 2, 3, 0, 0, 3723.0, 3723.0f},
+                 {1, 0, 0, 0, 500, 0, 86400.5, 86400.5f},
+                 // 86399.999999 is nearest to 86400 in single precision.
+                 {0, 23, 59, 59, 999, 999, 86399.999999, 86400.0f},
+                 // From 24 855 days on the whole seconds pass 2^31.
+                 {24855, 0, 0, 0, 0, 0, 2147472000.0, 2147472000.0f},
+                 {24855, 3, 14, 8, 0, 0, 2147483648.0, 2147483648.0f},
+                 {30000, 0, 0, 0, 0, 0, 2592000000.0, 2592000000.0f},
+                 {int_max, 24, 59, 59, 0, 0, 185542587100800.0 + 86400.0 + 3599.0,
+                  185542587100800.0f},
+                 {-1, 0, 0, 0, 0, 0, -86400.0, -86400.0f}}) {
+    SCOPED_TRACE(c.secdbl);
+    double secdbl = 0.0;
+    codecsecdbl(c.nbday, c.ih, c.im, c.is, c.ims, c.imc, secdbl);
+    EXPECT_NEAR(secdbl, c.secdbl, 1e-9);
+    float decsec = 0.0f;
+    codecsec(c.nbday, c.ih, c.im, c.is, c.ims, c.imc, decsec);
+    EXPECT_EQ(decsec, c.decsec);
+  }
 }
 
 TEST(SecondCodes, SplitTruncatesEveryField) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "channels.hpp"
+#include "console_capture.hpp"
 #include "fixed_text.hpp"
 #include "iso_time.hpp"
 
@@ -19,38 +20,9 @@ namespace {
 using namespace utilitylib;
 namespace chr = std::chrono;
 
-// Standard input, output and error bound to strings for one test.
-struct console {
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  console() {
-    bind_console(&in, &out, &err);
-    set_throw_on_end(true);
-  }
-  ~console() {
-    close_all_channels();
-    bind_console(nullptr, nullptr, nullptr);
-    set_throw_on_end(false);
-  }
-};
-
-// Runs a call that must end the process and returns its exit status (-1 when
-// it returned normally).
-int end_status(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const process_end& e) {
-    return e.status;
-  }
-  return -1;
-}
-
-std::string i11(int v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%11d", v);
-  return buf;
-}
+using utilitylib_test::console;
+using utilitylib_test::end_status;
+using utilitylib_test::i11;
 
 // The text padded with blanks to n characters.
 std::string pad(std::string s, std::size_t n) {
