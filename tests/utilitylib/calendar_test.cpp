@@ -2,11 +2,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
