@@ -11,7 +11,7 @@
 
 #include "calendar.hpp"
 #include "channels.hpp"
-#include "console_capture.hpp"
+#include "console_scope.hpp"
 #include "fixed_text.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "channels.hpp"
-#include "console_capture.hpp"
+#include "console_scope.hpp"
 #include "fixed_text.hpp"
 #include "iso_time.hpp"
 

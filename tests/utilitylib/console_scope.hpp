@@ -1,5 +1,5 @@
 #pragma once
-// Console capture for tests of routines that write lines, read answers or end
+// Console capture, one scope at a time, for tests of routines that write lines, read answers or end
 // the run: standard input, output and error bound to strings for one scope.
 
 #include <cstdio>
