@@ -1,6 +1,7 @@
 #pragma once
-// Console capture, one scope at a time, for tests of routines that write lines, read answers or end
-// the run: standard input, output and error bound to strings for one scope.
+// Console capture for tests of routines that write lines, read answers or
+// end the run: standard input, output and error bound to strings for one
+// scope, so that one test can run several cases each on a fresh console.
 
 #include <cstdio>
 #include <functional>
