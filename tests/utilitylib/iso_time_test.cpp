@@ -179,7 +179,7 @@ TEST(BlankedIsoTime, BlanksTheTAndTheZ) {
   encode_datpat(2007, 3, 23, 1, 2, 3, 4, 5, pat);
   EXPECT_EQ(pat.str(), "2007-03-23 01:02:03.004005   ");
   encode_datpat(2007, 3, 23, 1, 2, 3, 4, -1, pat);
-  EXPECT_EQ(pat.str(), "2007-03-23 01:02:03.004     ");
+  EXPECT_EQ(pat.str(), pad("2007-03-23 01:02:03.004", 29));
   // A 24-character datpat takes the short form whole, and the full form cut.
   fixed_text<24> p24;
   encode_datpat(2007, 3, 23, 1, 2, 3, 4, -1, p24);
