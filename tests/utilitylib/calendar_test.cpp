@@ -402,16 +402,6 @@ TEST(ConsoleDate, AcceptsYear1900AndDaysBelowOne) {
   EXPECT_EQ(con.out.str(), date_prompt + "\n" + date_prompt + "\n");
 }
 
-TEST(ConsoleDate, EndOfInputEndsTheRunWithStatus2) {
-  for (const char* input : {"", "2001 2 30\n", "2001 2\n", "2001 feb 3\n"}) {
-    SCOPED_TRACE(input);
-    console con(input);
-    int iday = 0, imonth = 0, iyear = 0;
-    EXPECT_EQ(end_status([&] { read_date("x", iday, imonth, iyear); }), 2);
-    EXPECT_NE(con.err.str(), "");
-  }
-}
-
 TEST(ConsoleTime, AsksAgainUntilTheTimeIsValid) {
   const fixed_text<8> text = "Start";
   const std::string asked = time_prompt + "Start   \n";
@@ -440,13 +430,20 @@ TEST(ConsoleTime, Hour24SetsMinuteAndSecondToZero) {
                                time_prompt + "\n");
 }
 
-TEST(ConsoleTime, EndOfInputEndsTheRunWithStatus2) {
-  for (const char* input : {"", "25 0 0\n", "12 30\n", "12:30:00\n"}) {
+// Standard input that ends, or an answer that is no integer, ends the run
+// instead of asking again for ever.
+TEST(ConsoleReaders, EndOfInputEndsTheRunWithStatus2) {
+  int a = 0, b = 0, c = 0;
+  const std::function<void()> date = [&] { read_date("x", a, b, c); };
+  const std::function<void()> time = [&] { read_time("x", a, b, c); };
+  for (auto [reader, input] : {std::pair{date, ""}, {date, "2001 2 30\n"}, {date, "2001 2\n"},
+                               {date, "2001 feb 3\n"}, {time, ""}, {time, "25 0 0\n"},
+                               {time, "12 30\n"}, {time, "12:30:00\n"}}) {
     SCOPED_TRACE(input);
     console con(input);
-    int ih = 0, im = 0, is = 0;
-    EXPECT_EQ(end_status([&] { read_time("x", ih, im, is); }), 2);
+    EXPECT_EQ(end_status(reader), 2);
     EXPECT_NE(con.err.str(), "");
+    EXPECT_EQ(con.err.str().find("STOP"), std::string::npos);
   }
 }
 
