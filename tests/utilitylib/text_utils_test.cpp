@@ -7,6 +7,7 @@
 #include <string>
 
 #include "channels.hpp"
+#include "console_capture.hpp"
 #include "fixed_text.hpp"
 #include "text_utils.hpp"
 
@@ -14,32 +15,7 @@ namespace {
 
 using utilitylib::fixed_text;
 
-// Binds the console to string streams so that every line can be compared.
-class TextUtils : public ::testing::Test {
- protected:
-  void SetUp() override {
-    utilitylib::bind_console(&in_, &out_, &err_);
-    utilitylib::set_throw_on_end(true);
-  }
-  void TearDown() override {
-    utilitylib::set_throw_on_end(false);
-    utilitylib::bind_console(nullptr, nullptr, nullptr);
-  }
-  // Runs f and returns the exit status it ends the process with, or -1 when
-  // it returns normally.
-  template <class F>
-  static int end_status(F f) {
-    try {
-      f();
-    } catch (const utilitylib::process_end& e) {
-      return e.status;
-    }
-    return -1;
-  }
-  std::istringstream in_;
-  std::ostringstream out_;
-  std::ostringstream err_;
-};
+using TextUtils = ConsoleCapture;
 
 // A field of the given text inside two '#' guards, to show that nothing
 // outside the field is touched.
