@@ -225,8 +225,10 @@ TEST_F(GainantTest, ValuesBetweenGridPointsAreInterpolatedLinearly) {
       const std::complex<double> want = a + t * (b - a);
       EXPECT_FLOAT_EQ(g.real(), static_cast<float>(want.real()));
       EXPECT_FLOAT_EQ(g.imag(), static_cast<float>(want.imag()));
-      // The curvature of the sensor bounds the error of linear interpolation.
-      EXPECT_LT(std::abs(std::complex<double>(g) - analytic(ix, f)), 2e-3 * kGain[ix - 1]);
+      // Linear interpolation over steps h is within h^2/8 max|H''| of the
+      // sensor, and |H''| = 2g/f0^2 / |1 + i f/f0|^3 is at most 2g/f0^2.
+      const double bound = 0.25 * 0.25 / 8.0 * 2.0 * kGain[ix - 1] / (kF0 * kF0);
+      EXPECT_LT(std::abs(std::complex<double>(g) - analytic(ix, f)), bound);
     }
   }
 }

@@ -134,11 +134,13 @@ TEST_F(NumericTest, LissageEachMeanReusesTheSmoothedValuesBeforeIt) {
     std::vector<float> want;
   };
   // Worked by hand in single precision; the second line shows the in-place
-  // effect, the next ones the windows of an even length (i - nlis/2 to
-  // i + nlis/2 - 1) and the ends shrinking to one point.
+  // effect (x(3) = (3 + 9 + 0)/3 with the smoothed x(2)), the next ones the
+  // windows of an even length (i - nlis/2 to i + nlis/2 - 1) and the ends
+  // shrinking to one point. Five points with nlis 3 would be refused
+  // (5/2 = 2), so the odd cases have six.
   const Case cases[] = {
-      {{1, 2, 3, 4, 5}, 3, {1, 2, 3, 4, 5}},
-      {{0, 0, 9, 0, 0}, 3, {0, 3, 4, 1.3333334f, 0}},
+      {{1, 2, 3, 4, 5, 6}, 3, {1, 2, 3, 4, 5, 6}},
+      {{0, 0, 9, 0, 0, 0}, 3, {0, 3, 4, 1.3333334f, 0.44444445f, 0}},
       {{1, 2, 3, 4, 5}, 2, {1, 1.5f, 2.25f, 3.125f, 5}},
       {{0, 0, 0, 0, 0, 0, 0, 4}, 4, {0, 0, 0, 0, 0, 0, 1.3333334f, 4}},
       {{4, 0, 0, 0, 0, 0, 0, 0},
@@ -169,13 +171,13 @@ TEST_F(NumericTest, LissageAcceptsNlisUpToHalfTheCount) {
 }
 
 TEST_F(NumericTest, SubtrendRemovesTheRunningMean) {
-  std::vector<float> x{0, 0, 9, 0, 0};
-  std::vector<float> work(5, 99.0f);
+  std::vector<float> x{0, 0, 9, 0, 0, 0};
+  std::vector<float> work(6, 99.0f);
   std::int32_t ierr = -1;
-  utilitylib::subtrend(x, work, 5, 3, ierr);
+  utilitylib::subtrend(x, work, 6, 3, ierr);
   EXPECT_EQ(ierr, 0);
-  EXPECT_EQ(work, (std::vector<float>{0, 3, 4, 1.3333334f, 0}));
-  EXPECT_EQ(x, (std::vector<float>{0, -3, 5, -1.3333334f, 0}));
+  EXPECT_EQ(work, (std::vector<float>{0, 3, 4, 1.3333334f, 0.44444445f, 0}));
+  EXPECT_EQ(x, (std::vector<float>{0, -3, 5, -1.3333334f, -0.44444445f, 0}));
 }
 
 TEST_F(NumericTest, SubtrendWithARefusedSmoothingGivesZeros) {
