@@ -9,13 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "channels.hpp"
+#include "console_capture.hpp"
 #include "fixed_text.hpp"
 #include "gainant.hpp"
 
@@ -23,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using gainantlib::gainant;
-using utilitylib::process_end;
 
 // ------------------------------------------------------------ fixtures
 
@@ -117,7 +115,7 @@ std::string block_head(const std::string& header) {
          line(pad72("  ---------------------------------------"));
 }
 
-class GainantTest : public ::testing::Test {
+class GainantTest : public ConsoleCapture {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
@@ -125,15 +123,13 @@ class GainantTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    utilitylib::bind_console(&in_, &out_, &err_);
-    utilitylib::set_throw_on_end(true);
+    ConsoleCapture::SetUp();
     gainantlib::initcal(7, dir_.string());
     clear();
   }
   void TearDown() override {
     utilitylib::close_all_channels();
-    utilitylib::set_throw_on_end(false);
-    utilitylib::bind_console(nullptr, nullptr, nullptr);
+    ConsoleCapture::TearDown();
     fs::remove_all(dir_);
   }
 
@@ -146,21 +142,7 @@ class GainantTest : public ::testing::Test {
     out_.str("");
     err_.str("");
   }
-  // Runs a statement that should end the process; the exit status, or -1
-  // when it returned.
-  static int status_of(const std::function<void()>& statement) {
-    try {
-      statement();
-    } catch (const process_end& e) {
-      return e.status;
-    }
-    return -1;
-  }
-
   fs::path dir_;
-  std::istringstream in_;
-  std::ostringstream out_;
-  std::ostringstream err_;
 };
 
 // ------------------------------------------------------------- initcal
@@ -175,7 +157,7 @@ TEST_F(GainantTest, InitcalPrintsTheDirectoryUpToItsLength) {
 }
 
 TEST_F(GainantTest, InitcalStopsOnADirectoryTextLongerThan255) {
-  EXPECT_EQ(status_of([] { gainantlib::initcal(7, std::string(256, ' ')); }), 0);
+  EXPECT_EQ(end_status([] { gainantlib::initcal(7, std::string(256, ' ')); }), 0);
   EXPECT_EQ(out_.str(), line("***initcal: path too long (max 255)"));
   EXPECT_EQ(err_.str(), "STOP INITCAL        *** ABORTED ! PATH TOO LONG (MAX 255)   ***\n");
 }
@@ -270,7 +252,7 @@ TEST_F(GainantTest, SampleRateAboveTwiceTheTableStopsInsideTheTable) {
   const std::string p = write_file("analytic.cal", cal_text(analytic_blocks()));
   gainant(1.0f, 1, p, 20.0f);
   clear();
-  EXPECT_EQ(status_of([&] { gainant(1.0f, 2, p, 1000.0f); }), 0);
+  EXPECT_EQ(end_status([&] { gainant(1.0f, 2, p, 1000.0f); }), 0);
   EXPECT_EQ(out_.str(), " ***/ FE=   1000.000    \n"
                         " ***/ FMAX IN TABLE =   10.00000    \n"
                         "     impossible !\n"
@@ -300,7 +282,7 @@ TEST_F(GainantTest, StopsOfARequest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.f) + " " + std::to_string(c.ix));
     clear();
-    EXPECT_EQ(status_of([&] { gainant(c.f, c.ix, p, c.fe); }), 0);
+    EXPECT_EQ(end_status([&] { gainant(c.f, c.ix, p, c.fe); }), 0);
     EXPECT_EQ(out_.str(), "");
     EXPECT_EQ(err_.str(), "STOP " + std::string(c.text) + "\n");
   }
@@ -335,7 +317,7 @@ TEST_F(GainantTest, SamePathIsNotReadAgainAnotherPathIs) {
 
 TEST_F(GainantTest, MissingFileStopsWithTheCheckLinesAndThePath) {
   const std::string p = (dir_ / "absent.cal").string();
-  EXPECT_EQ(status_of([&] { gainant(1.0f, 1, p + "   ", 20.0f); }), 0);
+  EXPECT_EQ(end_status([&] { gainant(1.0f, 1, p + "   ", 20.0f); }), 0);
   EXPECT_EQ(out_.str(), kDashes + line("gainant:") + line("file to open :") + line(p) + "  \n" +
                             " veriexi: fichier \"" + p + "\" inexistant\n" +
                             line("gainantlib: fin prematuree") +
@@ -365,7 +347,7 @@ TEST_F(GainantTest, Line20MustBeAnAxisHeader) {
     const std::string p =
         write_file("line20_" + std::to_string(k++) + ".cal",
                    cal_text({{c.line20, {"1.0 2.0 3.0", "2.0 4.0 6.0"}}}));
-    const int status = status_of([&] { gainant(1.5f, 1, p, 4.0f); });
+    const int status = end_status([&] { gainant(1.5f, 1, p, 4.0f); });
     if (c.passes) {
       EXPECT_EQ(status, -1);
       EXPECT_EQ(gainant(1.5f, 1, p, 4.0f), std::complex<float>(3.0f, 4.5f));
@@ -400,7 +382,7 @@ TEST_F(GainantTest, EndOfFileBeforeTheEndLineStops) {
     SCOPED_TRACE(c.last);
     clear();
     const std::string p = write_file("eof_" + std::to_string(k++) + ".cal", c.text);
-    EXPECT_EQ(status_of([&] { gainant(1.5f, 1, p, 4.0f); }), 0);
+    EXPECT_EQ(end_status([&] { gainant(1.5f, 1, p, 4.0f); }), 0);
     const std::string tail = line("*** r_califile: abnormal end of file") +
                              line("***/ LAST LINE SHOULD BE: 'END'") +
                              " ***/ BUT LAST LINE IS: " + pad72(c.last) + "\n";
@@ -415,7 +397,7 @@ TEST_F(GainantTest, AMissingLineAmongTheFirstTwentyIsFatal) {
   std::string t = std::string(kTitle) + "\n";
   for (int k = 2; k <= 12; ++k) t += "free line\n";
   const std::string p = write_file("short.cal", t);
-  EXPECT_EQ(status_of([&] { gainant(1.5f, 1, p, 4.0f); }), 2);
+  EXPECT_EQ(end_status([&] { gainant(1.5f, 1, p, 4.0f); }), 2);
   EXPECT_EQ(out_.str(), load_head(p));
   EXPECT_NE(err_.str().find("Runtime error: End of file"), std::string::npos) << err_.str();
 }
@@ -433,7 +415,7 @@ TEST_F(GainantTest, FileWithTwoBlocksListsTwoCountsAndLeavesTheThirdAxisEmpty) {
   EXPECT_EQ(gainant(0.0f, 3, p, 6.0f), std::complex<float>(0, 0));
   EXPECT_EQ(gainant(-1.0f, 3, p, 6.0f), std::complex<float>(0, 0));
   clear();
-  EXPECT_EQ(status_of([&] { gainant(0.5f, 3, p, 6.0f); }), 2);
+  EXPECT_EQ(end_status([&] { gainant(0.5f, 3, p, 6.0f); }), 2);
   EXPECT_EQ(out_.str(), "");
   EXPECT_NE(err_.str().find("Runtime error: "), std::string::npos) << err_.str();
 }
@@ -447,7 +429,7 @@ TEST_F(GainantTest, AReloadResetsTheCountsOfEveryAxis) {
   EXPECT_EQ(gainant(1.5f, 2, b, 4.0f), std::complex<float>(1.0f, 1.0f));
   // The Z axis of the new file has no points: not 40 stale ones.
   clear();
-  EXPECT_EQ(status_of([&] { gainant(1.5f, 3, b, 4.0f); }), 2);
+  EXPECT_EQ(end_status([&] { gainant(1.5f, 3, b, 4.0f); }), 2);
   EXPECT_NE(err_.str().find("Runtime error: "), std::string::npos) << err_.str();
 }
 
@@ -457,7 +439,7 @@ TEST_F(GainantTest, AFourthBlockIsFatalAfterItsLinesArePrinted) {
     blocks.push_back({h, {"1.0 2.0 3.0", "2.0 4.0 6.0"}});
   }
   const std::string p = write_file("four.cal", cal_text(blocks));
-  EXPECT_EQ(status_of([&] { gainant(1.5f, 1, p, 4.0f); }), 2);
+  EXPECT_EQ(end_status([&] { gainant(1.5f, 1, p, 4.0f); }), 2);
   const std::string out = out_.str();
   const std::string tail = block_head("# This is Z") + block_head("# This is W");
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
@@ -468,7 +450,7 @@ TEST_F(GainantTest, A1001stPointIsFatal) {
   std::vector<Block> blocks{{"# This is X", {}}, {"# This is Y", {"1.0 1.0 1.0"}}};
   for (int j = 1; j <= 1001; ++j) blocks[0].data.push_back(data_line(0.01 * j, 1, 0));
   const std::string p = write_file("long.cal", cal_text(blocks));
-  EXPECT_EQ(status_of([&] { gainant(1.5f, 1, p, 40.0f); }), 2);
+  EXPECT_EQ(end_status([&] { gainant(1.5f, 1, p, 40.0f); }), 2);
   const std::string out = out_.str();
   EXPECT_EQ(out.substr(out.size() - block_head("# This is X").size()), block_head("# This is X"));
   EXPECT_NE(err_.str().find("Runtime error: "), std::string::npos) << err_.str();
@@ -512,7 +494,7 @@ TEST_F(GainantTest, DataLinesMustHoldThreeRealNumbers) {
       EXPECT_EQ(gainant(1.5f, 1, p, 4.0f), c.at_1_5);
       EXPECT_EQ(err_.str(), "");
     } else {
-      EXPECT_EQ(status_of([&] { gainant(1.5f, 1, p, 4.0f); }), 0);
+      EXPECT_EQ(end_status([&] { gainant(1.5f, 1, p, 4.0f); }), 0);
       EXPECT_EQ(out_.str(), load_head(p) + block_head("# This is X"));
       EXPECT_EQ(err_.str(), "STOP R_CALIFILE   *** ABORTED ! Input data have a bad format ***\n");
     }

@@ -6,33 +6,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "channels.hpp"
+#include "console_capture.hpp"
 #include "numeric.hpp"
 
 namespace {
 
-using utilitylib::process_end;
-
-// Binds the console to string streams so that every line can be checked.
-class NumericTest : public ::testing::Test {
+class NumericTest : public ConsoleCapture {
  protected:
-  void SetUp() override {
-    utilitylib::bind_console(&in_, &out_, &err_);
-    utilitylib::set_throw_on_end(true);
-  }
-  void TearDown() override {
-    utilitylib::set_throw_on_end(false);
-    utilitylib::bind_console(nullptr, nullptr, nullptr);
-  }
   std::string out() const { return out_.str(); }
-
-  std::istringstream in_;
-  std::ostringstream out_;
-  std::ostringstream err_;
 };
 
 // A free-form integer item after its separating blank.
