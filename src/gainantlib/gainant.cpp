@@ -1,1 +1,240 @@
 #include "gainant.hpp"
+
+#include <limits>
+#include <span>
+#include <string>
+
+#include "channels.hpp"
+#include "fixed_text.hpp"
+#include "format_builders.hpp"
+#include "formatted.hpp"
+#include "free_form.hpp"
+#include "text_utils.hpp"
+
+namespace gainantlib {
+
+using utilitylib::fixed_text;
+using utilitylib::write_free;
+
+namespace {
+
+// Process-wide state of the calibration tables, zero or blank at start.
+namespace saved {
+std::int32_t pathcal_num = 0;
+fixed_text<255> pathcal_char;
+axis_table freq{};
+axis_table preal{};
+axis_table pimag{};
+std::array<std::int32_t, max_axes> ncal{};
+std::int32_t icall = 0;
+fixed_text<255> pathfilp;
+}  // namespace saved
+
+// Only the first 72 columns of a calibration file line count.
+constexpr std::size_t line_width = 72;
+using line_text = fixed_text<line_width>;
+
+void separator() {
+  static const std::string dashes(72, '-');
+  write_free(6, dashes);
+}
+
+bool is_header(const line_text& ligne) { return ligne.view().substr(0, 10) == "# This is "; }
+bool is_end(const line_text& ligne) { return ligne.view().substr(0, 3) == "END"; }
+
+// Reads the next line of the table part of the file into ligne.
+//   Returned:  tail_blank  false when the line has non-blank characters past
+//                          column 72, which ligne cannot hold
+//   Result:    false at the end of the file, ligne then keeping the last line
+//              read.
+bool read_table_line(line_text& ligne, bool& tail_blank) {
+  std::string_view record;
+  if (utilitylib::read_record(saved::pathcal_num, record) != utilitylib::read_ok) return false;
+  ligne = record;
+  tail_blank = record.size() <= line_width ||
+               record.substr(line_width).find_first_not_of(' ') == std::string_view::npos;
+  return true;
+}
+
+[[noreturn]] void abnormal_end(const line_text& ligne) {
+  write_free(6, "*** r_califile: abnormal end of file");
+  write_free(6, "***/ LAST LINE SHOULD BE: 'END'");
+  write_free(6, "***/ BUT LAST LINE IS: ", ligne);
+  utilitylib::stop("R_CALIFILE     *** ABORTED ! ABNORMAL END OF FILE       ***");
+}
+
+[[noreturn]] void bad_format() {
+  utilitylib::stop("R_CALIFILE   *** ABORTED ! Input data have a bad format ***");
+}
+
+// Prints an axis header and the two free lines after it, which are never
+// tested.
+void print_block_start(line_text& ligne) {
+  bool tail_blank = true;
+  write_free(6, ligne);
+  for (int k = 0; k < 2; ++k) {
+    if (!read_table_line(ligne, tail_blank)) abnormal_end(ligne);
+    write_free(6, ligne);
+  }
+}
+
+}  // namespace
+
+void initcal(std::int32_t channel, std::string_view dircal) {
+  if (dircal.size() > 255) {
+    write_free(6, "***initcal: path too long (max 255)");
+    utilitylib::stop("INITCAL        *** ABORTED ! PATH TOO LONG (MAX 255)   ***");
+  }
+  saved::pathcal_num = channel;
+  saved::pathcal_char = dircal;
+  int nc = 0;
+  utilitylib::strlen(dircal, nc);
+  separator();
+  write_free(6, "initcal:");
+  write_free(6, dircal.substr(0, static_cast<std::size_t>(nc)));
+}
+
+std::complex<float> gainant(float f, std::int32_t ix, std::string_view path, float fe) {
+  if (ix < 1 || ix > 3) utilitylib::stop("GAINANT        *** ABORTED ! BAD IX                     ***");
+
+  // Counted without overflow: a count that wrapped back to 1 would reload the file.
+  if (saved::icall < std::numeric_limits<std::int32_t>::max()) ++saved::icall;
+  const std::string_view wanted = path.substr(0, utilitylib::text_length(path));
+  if (saved::icall == 1 || wanted != saved::pathfilp.trimmed()) {
+    r_califile(path, saved::ncal, saved::freq, saved::preal, saved::pimag);
+    saved::pathfilp = path;
+  }
+
+  const auto& fr = saved::freq[ix - 1];
+  const auto& pr = saved::preal[ix - 1];
+  const auto& pi = saved::pimag[ix - 1];
+  if (f <= fr[0]) return {pr[0], pi[0]};
+
+  const std::int32_t n = saved::ncal[ix - 1];
+  if (n < 1) {
+    utilitylib::fatal_error(saved::pathcal_num,
+                            "Index '0' of dimension 2 of array 'freq' below lower bound of 1");
+  }
+  if (f >= fr[n - 1]) return {pr[n - 1], pi[n - 1]};
+
+  if (f > fe / 2.0f) utilitylib::stop("GAINANT        *** ABORTED ! F > FE/2                   ***");
+  const float fmacal = fr[n - 1];
+  if (fe > 2.0f * fmacal) {
+    write_free(6, "***/ FE=", fe);
+    write_free(6, "***/ FMAX IN TABLE =", fmacal);
+    write_free(6, "    impossible !");
+    write_free(6, "premature termination");
+    utilitylib::stop("GAINANT        *** ABORTED ! FE > FMAX CAL              ***");
+  }
+
+  std::int32_t j = 1;
+  while (j <= n && !(fr[j - 1] > f)) ++j;
+  if (j > n) utilitylib::stop("GAINANT        *** ABORTED ! FREQ. NOT FOUND IN CALIFILE***");
+
+  // Here freq(j-1) <= f < freq(j), so df is above 0.
+  const float f1 = fr[j - 2];
+  const float f2 = fr[j - 1];
+  const float df = f2 - f1;
+  const float dgr = pr[j - 1] - pr[j - 2];
+  const float dgi = pi[j - 1] - pi[j - 2];
+  const float gr = pr[j - 2] + (f - f1) * dgr / df;
+  const float gi = pi[j - 2] + (f - f1) * dgi / df;
+  return {gr, gi};
+}
+
+void r_califile(std::string_view path, std::array<std::int32_t, max_axes>& ncal,
+                axis_table& freq, axis_table& preal, axis_table& pimag) {
+  for (auto* table : {&freq, &preal, &pimag}) {
+    for (auto& axis : *table) axis.fill(0.0f);
+  }
+  // Every count starts again at 0, so that an axis the new file lacks is not
+  // served from the counts of the file read before.
+  ncal.fill(0);
+
+  int nc = 0;
+  utilitylib::strlen(path, nc);
+  const std::string_view name = path.substr(0, static_cast<std::size_t>(nc));
+  separator();
+  write_free(6, "gainant:");
+  write_free(6, "file to open :");
+  write_free(6, name);
+
+  int ierr = 0;
+  utilitylib::veriexi(path, "gainantlib: fin prematuree", ierr);
+  if (ierr != 0) {
+    write_free(6, "*** gainantlib/r_califile: No calibration file");
+    utilitylib::write_formatted(6, "(2a)", name);
+    write_free(6, "*** job aborted !");
+    write_free(6, "***/ THE FOLLOWING PATH MAY BE WRONG:");
+    utilitylib::write_formatted(6, "(2a)", name);
+    utilitylib::stop("R_CALIFILE     *** ABORTED ! BAD PATH FOR CALIFILE      ***");
+  }
+
+  const std::int32_t channel = saved::pathcal_num;
+  utilitylib::close_channel(channel);
+  utilitylib::open_channel(channel, name);
+  write_free(6, "reading calibration file...");
+
+  line_text ligne;
+  utilitylib::read_formatted(channel, "(a)", ligne);
+  write_free(6);
+  write_free(6, ligne);
+  for (int k = 0; k < 18; ++k) utilitylib::read_formatted(channel, "(a)", ligne);
+  utilitylib::read_formatted(channel, "(a)", ligne);
+  if (!is_header(ligne)) {
+    write_free(6, "*** r_califile: bad file structure");
+    write_free(6, "***/ THE LINE", ligne);
+    write_free(6, "***/ SHOULD BE: '# This is the...'");
+    utilitylib::close_channel(channel);
+    utilitylib::stop("R_CALIFILE     *** ABORTED ! BAD FILE STRUCTURE         ***");
+  }
+
+  fixed_text<255> format;
+  std::int32_t iblock = 0;
+  while (true) {
+    // ligne holds an axis header here.
+    print_block_start(ligne);
+    ++iblock;
+    if (iblock > max_axes) {
+      utilitylib::fatal_error(channel, "Index '" + std::to_string(iblock) +
+                                           "' of dimension 1 of array 'ncal' above upper "
+                                           "bound of 3");
+    }
+    ncal[iblock - 1] = 0;
+
+    bool tail_blank = true;
+    while (true) {
+      if (!read_table_line(ligne, tail_blank)) abnormal_end(ligne);
+      if (is_end(ligne)) {
+        write_free(6, ligne);
+        write_free(6);
+        write_free(6, "calibration file is read.");
+        write_free(6, "Numbert of data points: Nx,Ny,Nz=",
+                   std::span<const std::int32_t>(ncal.data(), static_cast<std::size_t>(iblock)));
+        utilitylib::close_channel(channel);
+        return;
+      }
+      if (is_header(ligne)) break;
+
+      std::int32_t& n = ncal[iblock - 1];
+      ++n;
+      if (n > max_points) {
+        utilitylib::fatal_error(channel, "Index '" + std::to_string(n) +
+                                             "' of dimension 2 of array 'freq' above upper "
+                                             "bound of 1000");
+      }
+      // A number running past column 72 would lose its tail unseen.
+      if (!tail_blank) bad_format();
+      utilitylib::coforstr(ligne, format);
+      // Any failure, a line of fewer than three numbers included, is the
+      // line's bad format: no value may come from elsewhere.
+      if (utilitylib::read_text(ligne, utilitylib::read_handling::status, format,
+                                freq[iblock - 1][n - 1], preal[iblock - 1][n - 1],
+                                pimag[iblock - 1][n - 1]) != utilitylib::read_ok) {
+        bad_format();
+      }
+    }
+  }
+}
+
+}  // namespace gainantlib
