@@ -290,9 +290,11 @@ void udecfor_(std::string_view format, std::span<char> kind, int& width, int& de
     }
   } else if (c[3][0] == '.') {
     read_text(format, "(2x,i1,1x,i1,3x)", width, decimals);
-  } else if (c[5][0] == ')') {
-    read_text(format, "(2x,i2,1x,i1,2x)", width, decimals);
   } else if (c[6][0] == ')') {
+    // "(f10.5) ": the closing parenthesis is the 7th character.
+    read_text(format, "(2x,i2,1x,i1,2x)", width, decimals);
+  } else if (c[7][0] == ')') {
+    // "(f12.10)": the closing parenthesis is the last character.
     read_text(format, "(2x,i2,1x,i2,1x)", width, decimals);
   }
 }

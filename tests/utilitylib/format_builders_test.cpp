@@ -317,7 +317,7 @@ TEST_F(FormatBuilders, FormatCodeOfNoLayoutLeavesItsNumbers) {
   const Case cases[] = {
       {"abcdefgh", "b", 3, 4},  // nothing matches: width and decimals stay
       {"(i123)  ", "i", 3, 0},  // kind i sets its decimals even then
-      {"(f12345)", "f", 3, 4},
+      {"(f123456", "f", 3, 4},
       {"        ", " ", 3, 4},
   };
   for (const Case& c : cases) {
