@@ -1,3 +1,117 @@
+// Throughput of the formatted record layer on the shapes the program reads
+// and writes most: time-vector records of a level-1 file and the lines of
+// three reals of the result file.
+
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "channels.hpp"
+#include "fixed_text.hpp"
+#include "formatted.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using utilitylib::fixed_text;
+
+constexpr int record_count = 200000;
+
+// A data record format of the level-1 header, blank-padded to 64 characters.
+const fixed_text<64> data_format("(a24,1x,f9.4,1x,f10.5,3(1x,e14.6))");
+
+fs::path bench_path(const char* name) {
+  return fs::temp_directory_path() / (std::string("records_bench_") + name);
+}
+
+// Writes a level-1-shaped file of time-vector records once per process.
+const fs::path& time_vector_file() {
+  static const fs::path path = [] {
+    const fs::path p = bench_path("time_vectors.txt");
+    std::ofstream out(p, std::ios::binary);
+    char line[160];
+    for (int k = 0; k < record_count; ++k) {
+      const int ms = k * 40;
+      std::snprintf(line, sizeof line,
+                    "2001-02-03T%02d:%02d:%02d.%03dZ %9.4f %10.5f %14.6E %14.6E %14.6E\n",
+                    ms / 3600000 % 24, ms / 60000 % 60, ms / 1000 % 60, ms % 1000, 25.0,
+                    (k % 3600) * 0.1, 0.001 * (k % 997) - 0.5, -0.0007 * (k % 613),
+                    1.0e-3 * (k % 101) + 2.0);
+      out << line;
+    }
+    return p;
+  }();
+  return path;
+}
+
+// Reads every record straight through the data record format.
+void BM_ReadTimeVectorRecords(benchmark::State& state) {
+  const std::string path = time_vector_file().string();
+  fixed_text<29> time;
+  float rate = 0;
+  double phase = 0;
+  float xyz[3] = {0, 0, 0};
+  std::int64_t records = 0;
+  for (auto _ : state) {
+    utilitylib::open_channel(1, path);
+    while (utilitylib::read_formatted(1, utilitylib::read_handling::status, data_format, time,
+                                      rate, phase, xyz) == 0) {
+      ++records;
+    }
+    utilitylib::close_channel(1);
+    benchmark::DoNotOptimize(xyz);
+  }
+  state.SetItemsProcessed(records);
+}
+BENCHMARK(BM_ReadTimeVectorRecords)->Unit(benchmark::kMillisecond);
+
+// Reads every record as the window reader does: the whole line into a text,
+// then the text through the data record format.
+void BM_ReadTimeVectorLinesThenParse(benchmark::State& state) {
+  const std::string path = time_vector_file().string();
+  fixed_text<255> line;
+  fixed_text<29> time;
+  float rate = 0;
+  double phase = 0;
+  float xyz[3] = {0, 0, 0};
+  std::int64_t records = 0;
+  for (auto _ : state) {
+    utilitylib::open_channel(1, path);
+    while (utilitylib::read_formatted(1, utilitylib::read_handling::status, "(a)", line) == 0) {
+      utilitylib::read_text(line, data_format, time, rate, phase, xyz);
+      ++records;
+    }
+    utilitylib::close_channel(1);
+    benchmark::DoNotOptimize(xyz);
+  }
+  state.SetItemsProcessed(records);
+}
+BENCHMARK(BM_ReadTimeVectorLinesThenParse)->Unit(benchmark::kMillisecond);
+
+// Writes lines of three single-precision reals, as the data panels are.
+void BM_WriteExponentLines(benchmark::State& state) {
+  const std::string path = bench_path("panel.txt").string();
+  std::int64_t lines = 0;
+  for (auto _ : state) {
+    utilitylib::open_channel(2, path);
+    for (int k = 0; k < record_count; ++k) {
+      const float x = 0.001f * static_cast<float>(k) - 17.5f;
+      const float y = -3.25e-4f * static_cast<float>(k % 977);
+      const float z = 1.0e3f + static_cast<float>(k % 31);
+      utilitylib::write_formatted(2, "(3e14.5)", x, y, z);
+    }
+    utilitylib::close_channel(2);
+    lines += record_count;
+  }
+  state.SetItemsProcessed(lines);
+  fs::remove(path);
+}
+BENCHMARK(BM_WriteExponentLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
 
 BENCHMARK_MAIN();
