@@ -1,1 +1,180 @@
 #include "iso_time.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "calendar.hpp"
+#include "channels.hpp"
+#include "fixed_text.hpp"
+#include "format_builders.hpp"
+#include "formatted.hpp"
+#include "free_form.hpp"
+#include "int_conversion.hpp"
+#include "text_utils.hpp"
+
+namespace utilitylib {
+
+namespace {
+
+// Date and clock fields sit in fixed columns whatever the separators are.
+constexpr std::string_view fields_format = "(i4,5(1x,i2))";
+
+// Writes the two lines that show a text the decoders cannot lay out, then stops.
+[[noreturn]] void bad_date_format(std::string_view datiso, std::string_view termination) {
+  write_free(6, "*** error in decode_datiso");
+  write_free(6, "***/ BAD DATE FORMAT: ", datiso);
+  stop(termination);
+}
+
+// Decodes a text and gives its day number from 1950-01-01 with its clock fields.
+void decode_day(std::string_view datiso, int& jd50, int& ih, int& im, int& is, int& ims,
+                int& imc) {
+  int iyear = 0, imonth = 0, iday = 0;
+  decode_datiso(datiso, iyear, imonth, iday, ih, im, is, ims, imc);
+  cojd50(iyear, imonth, iday, jd50);
+}
+
+// Puts a shifted time back into a text: the day count is added to the day
+// number, which is turned into a date and written with the clock fields.
+void encode_shifted(int jd50, int nbday, int ih, int im, int is, int ims, int imc,
+                    std::span<char> datiso2) {
+  int iyear = 0, imonth = 0, iday = 0;
+  // Summed wide: a huge day count saturates and stops in cdatjd50 beyond 3000.
+  cdatjd50(trunc_int(static_cast<double>(std::int64_t{jd50} + nbday)), iyear, imonth, iday);
+  encode_datiso(iyear, imonth, iday, ih, im, is, ims, imc, datiso2);
+}
+
+}  // namespace
+
+void decode_datisos(std::string_view datiso, int& iyear, int& imonth, int& iday, int& ih, int& im,
+                    int& is, double& secfrac) {
+  int nt = 0, nz = 0;
+  utilitylib::strpos(datiso, "T", nt);
+  utilitylib::strpos(datiso, "Z", nz);
+  if (nz == 0) bad_date_format(datiso, "DECODE_DATISO  *** ABORTED ! ERROR ON ISO DATE, NO Z    ***");
+  ih = 0;
+  im = 0;
+  is = 0;
+  secfrac = 0.0;
+  if (nz == 11) {
+    read_text(datiso, fields_format, iyear, imonth, iday);
+    return;
+  }
+  if (nt != 11 || nz < 20) {
+    bad_date_format(datiso, "DECODE_DATISO  *** ABORTED ! ERROR ON ISO DATE FORMAT   ***");
+  }
+  read_text(datiso, fields_format, iyear, imonth, iday, ih, im, is);
+  if (nz == 20) return;
+
+  // The fraction, point included, is read with a format built from its own
+  // digits, so that any number of them is kept.
+  const fixed_text<255> line = datiso.substr(19, static_cast<std::size_t>(nz - 20));
+  fixed_text<255> format;
+  utilitylib::coforstr(line, format);
+  double value = 0.0;
+  if (read_text(line, read_handling::error_branch, format, value) != read_ok) {
+    stop("DECODE_DATISO ** ABORTED ! Input data have a bad format ***");
+  }
+  secfrac = value;
+}
+
+void decode_datiso(std::string_view datiso, int& iyear, int& imonth, int& iday, int& ih, int& im,
+                   int& is, int& ims, int& imc) {
+  double secfrac = 0.0;
+  decode_datisos(datiso, iyear, imonth, iday, ih, im, is, secfrac);
+  // Both products in double precision, truncated; the difference is formed
+  // wide because a fraction of absurd size saturates the products.
+  ims = trunc_int(secfrac * 1000.0);
+  imc = trunc_int(
+      static_cast<double>(std::int64_t{trunc_int(secfrac * 1000000.0)} - 1000 * std::int64_t{ims}));
+}
+
+void encode_datiso(int iyear, int imonth, int iday, int ih, int im, int is, int ims, int imc,
+                   std::span<char> datiso) {
+  const std::size_t length = datiso.size();
+  if (length <= 23) {
+    write_free(6, "*** error in encode_datiso");
+    write_free(6, "*** ABORTED !");
+    stop("ENCODE_DATISO  *** ABORTED ! DATISO < 24 CHARACTERS     ***");
+  }
+  if (length <= 26 && imc >= 0) {
+    write_free(6, "*** ABORTED !");
+    stop("ENCODE_DATISO  *** ABORTED ! DATISO < 27 CHARACTERS     ***");
+  }
+  if (imc >= 0) {
+    write_text(datiso, "(i4.4,2('-',i2.2),'T',2(i2.2,':'),i2.2,'.',i3.3,i3.3,'Z')", iyear, imonth,
+               iday, ih, im, is, ims, imc);
+  } else {
+    write_text(datiso, "(i4.4,2('-',i2.2),'T',2(i2.2,':'),i2.2,'.',i3.3,'Z')", iyear, imonth,
+               iday, ih, im, is, ims);
+  }
+}
+
+void clean_datiso(std::string_view datiso, std::span<char> datpat) {
+  // Searched before the copy, so that a datpat that is the same text as
+  // datiso still shows the letters.
+  int nt = 0, nz = 0;
+  utilitylib::strpos(datiso, "T", nt);
+  utilitylib::strpos(datiso, "Z", nz);
+  const std::size_t n = std::min(datiso.size(), datpat.size());
+  std::memmove(datpat.data(), datiso.data(), n);
+  std::fill(datpat.begin() + static_cast<std::ptrdiff_t>(n), datpat.end(), ' ');
+  if (nt == 0) {
+    write_free(6, "clean_datiso: pas de champ \"T\" dans datiso");
+    return;
+  }
+  if (nz == 0) {
+    write_free(6, "clean_datiso: pas de champ \"Z\" dans datiso");
+    return;
+  }
+  // A letter that lies beyond a shorter datpat was cut off with the copy.
+  if (static_cast<std::size_t>(nt) <= datpat.size()) datpat[static_cast<std::size_t>(nt) - 1] = ' ';
+  if (static_cast<std::size_t>(nz) <= datpat.size()) datpat[static_cast<std::size_t>(nz) - 1] = ' ';
+}
+
+void encode_datpat(int iyear, int imonth, int iday, int ih, int im, int is, int ims, int imc,
+                   std::span<char> datpat) {
+  fixed_text<27> work;
+  encode_datiso(iyear, imonth, iday, ih, im, is, ims, imc, work);
+  clean_datiso(work, datpat);
+}
+
+void addsec_datiso(std::string_view datiso, float dsec, std::span<char> datiso2) {
+  int jd50 = 0, nbday = 0, ih = 0, im = 0, is = 0, ims = 0, imc = 0;
+  decode_day(datiso, jd50, ih, im, is, ims, imc);
+  float sec1 = 0.0f;
+  codecsec(0, ih, im, is, ims, imc, sec1);
+  const float sec2 = dsec + sec1;
+  codecsecinv(sec2, nbday, ih, im, is, ims, imc);
+  write_free(6, "bis", ih, im, is, ims, imc);
+  encode_shifted(jd50, nbday, ih, im, is, ims, imc, datiso2);
+}
+
+void addsecdbl_datiso(std::string_view datiso, double dsec, std::span<char> datiso2) {
+  int jd50 = 0, nbday = 0, ih = 0, im = 0, is = 0, ims = 0, imc = 0;
+  decode_day(datiso, jd50, ih, im, is, ims, imc);
+  double sec1 = 0.0;
+  codecsecdbl(0, ih, im, is, ims, imc, sec1);
+  const double sec2 = dsec + sec1;
+  codecsecdblinv(sec2, nbday, ih, im, is, ims, imc);
+  encode_shifted(jd50, nbday, ih, im, is, ims, imc, datiso2);
+}
+
+void compar_datiso(std::string_view datiso1, std::string_view datiso2, double& dsec) {
+  int iyear1 = 0, imonth1 = 0, iday1 = 0, ih1 = 0, im1 = 0, is1 = 0, ims1 = 0, imc1 = 0;
+  int iyear2 = 0, imonth2 = 0, iday2 = 0, ih2 = 0, im2 = 0, is2 = 0, ims2 = 0, imc2 = 0;
+  decode_datiso(datiso1, iyear1, imonth1, iday1, ih1, im1, is1, ims1, imc1);
+  decode_datiso(datiso2, iyear2, imonth2, iday2, ih2, im2, is2, ims2, imc2);
+  int jd501 = 0, jd502 = 0;
+  cojd50(iyear1, imonth1, iday1, jd501);
+  cojd50(iyear2, imonth2, iday2, jd502);
+  double sec1 = 0.0, sec2 = 0.0;
+  codecsecdbl(0, ih1, im1, is1, ims1, imc1, sec1);
+  codecsecdbl(0, ih2, im2, is2, ims2, imc2, sec2);
+  // The day difference times 86400 is formed wide: in 32 bits it overflows
+  // for texts 24 856 days or more apart.
+  dsec = static_cast<double>((std::int64_t{jd502} - jd501) * 86400) + sec2 - sec1;
+}
+
+}  // namespace utilitylib
