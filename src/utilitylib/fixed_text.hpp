@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace utilitylib {
 
@@ -16,6 +17,12 @@ inline std::size_t text_length(std::string_view s) {
   std::size_t n = s.size();
   while (n > 0 && s[n - 1] == ' ') --n;
   return n;
+}
+
+// True when two texts are equal once the shorter is padded with blanks.
+inline bool padded_equal(std::string_view a, std::string_view b) {
+  if (a.size() < b.size()) std::swap(a, b);
+  return a.substr(0, b.size()) == b && text_length(a.substr(b.size())) == 0;
 }
 
 // A text of N characters. Assignment copies a value and cuts it to N
@@ -62,8 +69,12 @@ class fixed_text {
   operator std::string_view() const { return view(); }  // NOLINT: implicit on purpose
   operator std::span<char>() { return span(); }           // NOLINT: implicit on purpose
 
+  // Texts compare as the shorter one padded with blanks to the longer's length.
   friend bool operator==(const fixed_text& a, const fixed_text& b) { return a.chars_ == b.chars_; }
-  friend bool operator==(const fixed_text& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const fixed_text& a, std::string_view b) { return padded_equal(a.view(), b); }
+  friend bool operator==(const fixed_text& a, const char* b) {
+    return padded_equal(a.view(), std::string_view(b));
+  }
 
  private:
   std::array<char, N> chars_;
