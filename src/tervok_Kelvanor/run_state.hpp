@@ -27,6 +27,18 @@ struct run_state {
 
   std::array<std::int32_t, 8> iselpa{};  // panel flags, one per processing step
   std::int32_t iprem = 0;                // termination code
+
+  // Date-time work fields: the outputs of every decode of a time text by the
+  // window reader, overwritten by the driver with the start of each window.
+  std::int32_t iyear = 0;
+  std::int32_t imon = 0;
+  std::int32_t iday = 0;
+  std::int32_t ih = 0;
+  std::int32_t im = 0;
+  std::int32_t is = 0;
+
+  std::int32_t nbco = 3;   // number of field components of a record
+  float fenpre = 0.0f;     // sample rate of the last window past the rate-change test
 };
 
 }  // namespace tervok

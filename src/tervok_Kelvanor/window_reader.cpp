@@ -1,0 +1,236 @@
+#include "window_reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "formatted.hpp"
+#include "iso_time.hpp"
+#include "kff_records.hpp"
+
+namespace tervok {
+namespace {
+
+using utilitylib::fixed_text;
+using utilitylib::write_formatted;
+
+constexpr std::array<std::string_view, 23> anomaly_texts = {
+    "saturation de la forme d'onde X",
+    "saturation de la forme d'onde Y",
+    "saturation de la forme d'onde Z",
+    "saturation des  formes d'onde X et Y",
+    "saturation des  formes d'onde Y et Z",
+    "saturation des  formes d'onde Z et X",
+    "saturation des  formes d'onde X,Y,Z",
+    "nullite de la forme d'onde X",
+    "nullite de la forme d'onde Y",
+    "nullite de la forme d'onde Z",
+    "nullite des  formes d'onde X et Y",
+    "nullite des  formes d'onde Y et Z",
+    "nullite des  formes d'onde Z et X",
+    "nullite des  formes d'onde X,Y,Z",
+    "changement de date entre 2 vecteurs",
+    "le temps avance a l'envers",
+    "discontinuite du temps entre 2 vecteurs",
+    "END INDEXED_DATA encountered on KFF file",
+    "END DATA encountered on KFF file",
+    "END KIMBEL_FORMAT_FILE encountered on KFF file",
+    "EOF rencontre sur le fichier L1",
+    "Sample rate has changed",
+    "Sample rate read is not conform with the time data",
+};
+
+constexpr double precis = 2.0e-5;
+constexpr std::int32_t nsatma = 10;
+
+// Decodes a time text into the driver's date-time work fields and gives its
+// time of day in seconds.
+double decode_time_of_day(run_state& run, std::string_view datiso) {
+  double secfrac = 0.0;
+  utilitylib::decode_datisos(datiso, run.iyear, run.imon, run.iday, run.ih, run.im, run.is,
+                             secfrac);
+  return run.ih * 3600.0 + run.im * 60.0 + run.is + secfrac;
+}
+
+// The code of a combination of flags: base for X alone, then Y, Z, X and Y,
+// Y and Z, Z and X, and all three; 0 for none.
+std::int32_t combination_code(std::int32_t iax, std::int32_t iay, std::int32_t iaz,
+                              std::int32_t base) {
+  const int pattern = (iax ? 1 : 0) | (iay ? 2 : 0) | (iaz ? 4 : 0);
+  // Indexed by the flag pattern X=1, Y=2, Z=4: offsets from base.
+  constexpr std::array<int, 8> offset = {-1, 0, 1, 3, 2, 5, 4, 6};
+  return pattern == 0 ? 0 : base + offset[static_cast<std::size_t>(pattern)];
+}
+
+// Flags of the three components against a threshold; a component beyond
+// nbco is not tested.
+void component_flags(const run_state& run, std::span<const float> xfo, std::span<const float> yfo,
+                     std::span<const float> zfo, std::int32_t nbp, std::int32_t threshold,
+                     std::int32_t& iax, std::int32_t& iay, std::int32_t& iaz) {
+  std::int32_t count = 0;
+  iax = iay = iaz = 0;
+  testsatura(xfo, nbp, threshold, count, iax);
+  if (run.nbco > 1) testsatura(yfo, nbp, threshold, count, iay);
+  if (run.nbco > 2) testsatura(zfo, nbp, threshold, count, iaz);
+}
+
+void write_interval(const fixed_text<29>& time, double t, double rate) {
+  write_formatted(6, "(1x,2a,f15.9,f20.9,a)", time, " sec=", t, rate, " Hz");
+}
+
+}  // namespace
+
+void testsatura(std::span<const float> v, std::int32_t n, std::int32_t threshold,
+                std::int32_t& count, std::int32_t& flag) {
+  count = 1;
+  flag = 0;
+  const std::int32_t last = std::min<std::int32_t>(n, static_cast<std::int32_t>(v.size()));
+  for (std::int32_t i = 2; i <= last; ++i) {
+    if (std::fabs(v[static_cast<std::size_t>(i - 1)] - v[static_cast<std::size_t>(i - 2)]) <
+        1.0e-6f) {
+      ++count;
+    } else {
+      count = 0;
+    }
+  }
+  if (count >= threshold) flag = 1;
+}
+
+void cal_rate(run_state& run, std::int32_t iseq, std::span<const fixed_text<29>> datim,
+              std::int32_t nbp, double& dfe, double& sigfe) {
+  const std::int32_t n = std::min<std::int32_t>(nbp, static_cast<std::int32_t>(datim.size()));
+  if (n < 2) return;
+  const bool list = iseq == 1;
+  const auto t_of = [&](std::int32_t k) {
+    return decode_time_of_day(run, datim[static_cast<std::size_t>(k - 1)]);
+  };
+  std::array<double, 10> rates{};
+  int counted = 0;
+  double sum = 0.0;
+
+  if (list) {
+    write_formatted(6, "(1x,a)", " ");
+    write_formatted(6, "(1x,a)", "Time of 5 first points of the waveform :");
+    write_formatted(6, "(1x,a)", " ");
+    write_formatted(6, "(1x,a)", datim[0]);
+  }
+  // A window of fewer than six records has fewer intervals in each list.
+  double t_previous = t_of(1);
+  for (std::int32_t k = 2; k <= std::min(6, n); ++k) {
+    const double t = t_of(k);
+    const double rate = 1.0 / (t - t_previous);
+    sum += rate;
+    rates[static_cast<std::size_t>(counted++)] = rate;
+    if (list) write_interval(datim[static_cast<std::size_t>(k - 1)], t, rate);
+    t_previous = t;
+  }
+  if (list) {
+    write_formatted(6, "(1x,a)", " ");
+    write_formatted(6, "(1x,a)", "Time of 5 last  points of the waveform :");
+    write_formatted(6, "(1x,a)", " ");
+  }
+  const std::int32_t first = std::max(n - 4, 2);
+  t_previous = t_of(first - 1);
+  for (std::int32_t k = first; k <= n; ++k) {
+    const double t = t_of(k);
+    const double rate = 1.0 / (t - t_previous);
+    sum += rate;
+    rates[static_cast<std::size_t>(counted++)] = rate;
+    if (list) write_interval(datim[static_cast<std::size_t>(k - 1)], t, rate);
+    t_previous = t;
+  }
+  dfe = sum / counted;
+  double squares = 0.0;
+  for (int r = 0; r < counted; ++r) {
+    const double d = rates[static_cast<std::size_t>(r)] - dfe;
+    squares += d * d;
+  }
+  sigfe = std::sqrt(squares / counted);
+}
+
+void r_window(run_state& run, int unit, std::span<fixed_text<29>> datim, std::span<double> sph,
+              std::span<float> xfo, std::span<float> yfo, std::span<float> zfo,
+              std::int32_t nbp, std::string_view dataformat, std::int32_t iseq,
+              std::int32_t& iano, std::span<fixed_text<64>> cano, double& dfe, double& sigfe,
+              float& fen) {
+  for (std::size_t k = 0; k < anomaly_texts.size() && k < cano.size(); ++k) {
+    cano[k] = anomaly_texts[k];
+  }
+  // The window never runs past the driver's arrays.
+  const std::int32_t n = static_cast<std::int32_t>(std::min<std::size_t>(
+      {static_cast<std::size_t>(std::max(nbp, 0)), datim.size(), sph.size(), xfo.size(),
+       yfo.size(), zfo.size()}));
+  for (std::int32_t k = 0; k < n; ++k) {
+    const auto s = static_cast<std::size_t>(k);
+    datim[s].blank();
+    xfo[s] = yfo[s] = zfo[s] = 0.0f;
+  }
+  iano = ano_none;
+
+  fixed_text<255> line;
+  for (std::int32_t k = 1; k <= n; ++k) {
+    const auto s = static_cast<std::size_t>(k - 1);
+    if (utilitylib::read_formatted(unit, utilitylib::read_handling::status, "(a)", line) != 0) {
+      iano = ano_end_of_file;
+      return;
+    }
+    if (rw_kfflib::is_end_marker(line, rw_kfflib::marker_reader::window)) {
+      const std::string_view v = line.view();
+      iano = v.substr(0, 16) == "END INDEXED_DATA" ? ano_end_indexed_data
+             : v.substr(0, 8) == "END DATA"        ? ano_end_data
+                                                   : ano_end_kimbel;
+      return;
+    }
+    utilitylib::read_text(line, dataformat, datim[s], fen, sph[s], xfo[s], yfo[s], zfo[s]);
+  }
+
+  if (iseq > 1 && std::fabs(fen - run.fenpre) > fen / 1000.0f) {
+    iano = ano_rate_changed;
+    return;
+  }
+  run.fenpre = fen;
+
+  if (n < 2) {
+    // A single record has no interval: the rate read stands for the estimate.
+    dfe = fen;
+    sigfe = 0.0;
+  } else {
+    cal_rate(run, iseq, datim, n, dfe, sigfe);
+  }
+  if (dfe * 1.0e-6 > sigfe && std::fabs(static_cast<float>(dfe) - fen) > fen / 100.0f) {
+    iano = ano_rate_not_conform;
+    return;
+  }
+
+  double secp = decode_time_of_day(run, datim[0]);
+  std::int32_t iyearp = run.iyear, imonp = run.imon, idayp = run.iday;
+  for (std::int32_t k = 2; k <= n; ++k) {
+    const double t = decode_time_of_day(run, datim[static_cast<std::size_t>(k - 1)]);
+    if (run.iyear != iyearp || run.imon != imonp || run.iday != idayp) {
+      iano = ano_date_change;
+      return;
+    }
+    const double diff = t - secp;
+    if (diff < 0.0) {
+      iano = ano_backwards;
+      return;
+    }
+    if (std::fabs(diff - 1.0 / dfe) > precis) {
+      iano = ano_discontinuity;
+      return;
+    }
+    iyearp = run.iyear;
+    imonp = run.imon;
+    idayp = run.iday;
+    secp = t;
+  }
+
+  std::int32_t iax = 0, iay = 0, iaz = 0;
+  component_flags(run, xfo, yfo, zfo, n, nsatma, iax, iay, iaz);
+  iano = combination_code(iax, iay, iaz, 1);
+  component_flags(run, xfo, yfo, zfo, n, n, iax, iay, iaz);
+  const std::int32_t nullity = combination_code(iax, iay, iaz, 8);
+  if (nullity != 0) iano = nullity;
+}
+
+}  // namespace tervok
