@@ -116,6 +116,9 @@ void rkff_header(int unit, std::span<char> pathn1, std::span<char> credate,
   read_text_value(unit, v_subtitle);         // 38
   find_keyword(unit, "(a37,a)", "START CONSTANT_DATA");
 
+  // The path text holds the file name of the header alone: what the user
+  // typed past its 32 characters would otherwise stay glued to it.
+  std::fill(pathn1.begin(), pathn1.end(), ' ');
   give(pathn1, v_pathn1);
   give(credate, v_credate);
   give(mission, v_mission);

@@ -14,7 +14,9 @@ namespace rw_kfflib {
 // line "START CONSTANT_DATA".
 //   Given:     unit        channel of the open level-1 file, standing at or
 //                          before the first keyword line
-//   Returned:  pathn1, credate, mission, satname, expename, expemode,
+//   Returned:  pathn1      the file name of the header (position 2) in its
+//                          first 32 characters, blanks after them
+//              credate, mission, satname, expename, expemode,
 //              mea_type, datalabel, dataunits, datacoord
 //                          texts of 32 characters: exactly the first 32
 //                          characters of each argument are set

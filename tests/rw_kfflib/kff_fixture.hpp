@@ -13,6 +13,25 @@ namespace kfftest {
 
 inline std::string fixture(const std::string& name) { return std::string(KFF_FIXTURES) + "/" + name; }
 
+// The lines of a fixture, to be damaged and written back as a new file.
+inline std::vector<std::string> fixture_lines(const std::string& name) {
+  std::vector<std::string> result;
+  utilitylib::open_channel(4, fixture(name));
+  std::string_view rec;
+  while (utilitylib::read_record(4, rec) == utilitylib::read_ok) result.emplace_back(rec);
+  utilitylib::close_channel(4);
+  return result;
+}
+
+// Writes lines as a file of the test's temporary folder; returns its path.
+inline std::string write_lines(const std::string& name, const std::vector<std::string>& text) {
+  const std::string path = ::testing::TempDir() + "/" + name;
+  utilitylib::open_channel(4, path);
+  for (const std::string& line : text) utilitylib::write_record(4, line);
+  utilitylib::close_channel(4);
+  return path;
+}
+
 // Binds the console to string streams, turns stops into exceptions and
 // closes every channel afterwards.
 class KffTest : public ::testing::Test {

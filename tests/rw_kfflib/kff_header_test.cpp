@@ -80,8 +80,8 @@ TEST_F(HeaderTest, EchoesTheHeaderAndReturnsItsValues) {
     };
     EXPECT_EQ(expected.size(), 31u);  // 29 value lines between the two keyword lines
     EXPECT_EQ(lines(), expected);
-    // Only the first 32 characters of the typed path are replaced.
-    EXPECT_EQ(h.pathn1.view(), pad("SYN1_L1_20000924.kff", 32) + pad(typed.substr(32), 255 - 32));
+    // The file name of the header replaces the whole typed path.
+    EXPECT_EQ(h.pathn1.view(), pad("SYN1_L1_20000924.kff", 255));
     EXPECT_EQ(h.credate, "2026-12-21T00:00:00.000000Z");
     EXPECT_EQ(h.mission, "SYNTH");
     EXPECT_EQ(h.satname, "SYNTH-1");
@@ -195,6 +195,55 @@ TEST_F(HeaderTest, AFileCutInsideTheHeaderIsAFatalReadError) {
   ASSERT_EQ(echoed.size(), 2u);
   EXPECT_EQ(echoed[0], pad("START MANDATORY_PARAMETERS", 64));
   EXPECT_NE(err_.str().find("Runtime error: End of file"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeaderTest, DamagedHeadersAndSpinStatisticsAreFatalReadErrors) {
+  struct Case {
+    const char* name;
+    std::size_t keep;          // lines of normal.kff kept
+    int replaced;              // 1-based line replaced, 0 for none
+    const char* replacement;
+    bool spin_statistics;      // the damage is past the header
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"cut in the spin statistics", 47, 0, "", true, "Runtime error: End of file"},
+      {"unreadable integer value", 100, 11, "SPACECRAFT_NUMBER                    one", false,
+       "Runtime error: Bad value during integer read"},
+      {"unreadable spin period", 100, 47,
+       "SPIN_PERIOD                          s              four", true,
+       "Runtime error: Bad value during floating point read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> text = kfftest::fixture_lines("normal.kff");
+    text.resize(std::min(text.size(), c.keep));
+    if (c.replaced > 0) text[c.replaced - 1] = c.replacement;
+    const std::string path = kfftest::write_lines("damaged.kff", text);
+    err_.str("");
+    utilitylib::open_channel(1, path);
+    header_values h;
+    try {
+      read_header(h);
+      ASSERT_TRUE(c.spin_statistics) << "the header was read";
+      std::int32_t nbcon = 0;
+      std::array<fixed_text<29>, 100> timecon;
+      std::array<double, 100> spinper{};
+      std::array<float, 100> spinra{}, spinde{};
+      rw_kfflib::read_kff_con_data(1, nbcon, timecon, spinper, spinra, spinde);
+      ADD_FAILURE() << "no fatal error";
+    } catch (const utilitylib::process_end& e) {
+      EXPECT_EQ(e.status, 2);
+    }
+    EXPECT_NE(err_.str().find(c.reason), std::string::npos) << err_.str();
+    // What was echoed before the damage stays on standard output.
+    EXPECT_FALSE(lines().empty());
+    utilitylib::close_all_channels();
+  }
 }
 
 }  // namespace

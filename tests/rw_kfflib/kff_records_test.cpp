@@ -17,8 +17,8 @@ using utilitylib::fixed_text;
 
 // Opens a fixture and reads its header and spin statistics, leaving the file
 // on its first record.
-void open_on_records(const std::string& name) {
-  utilitylib::open_channel(1, fixture(name));
+void open_path_on_records(const std::string& path) {
+  utilitylib::open_channel(1, path);
   fixed_text<255> pathn1;
   fixed_text<32> t32;
   fixed_text<64> dataformat, subtitle;
@@ -30,6 +30,8 @@ void open_on_records(const std::string& name) {
   std::array<float, 100> spinra{}, spinde{};
   rw_kfflib::read_kff_con_data(1, n, timecon, spinper, spinra, spinde);
 }
+
+void open_on_records(const std::string& name) { open_path_on_records(fixture(name)); }
 
 constexpr std::string_view record_format = "(a27,1x,f8.3,1x,f9.4,3(1x,f10.6))";
 
@@ -265,6 +267,36 @@ TEST_F(BlockTest, AShortBlockListsOnlyTheRecordsRead) {
                       listed(3, "        16.000000000"), "  ",
                       " Time of 5 last  points of the waveform",
                       listed(2, "        16.000000000"), listed(3, "        16.000000000")}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PositionTest, NoRecordBeforeTheEndMarkerShowsALastTimeOfZeros) {
+  utilitylib::close_channel(1);
+  std::vector<std::string> text = kfftest::fixture_lines("normal.kff");
+  text.resize(52);  // up to the column line after "START INDEXED_DATA"
+  text.push_back("END INDEXED_DATA");
+  open_path_on_records(kfftest::write_lines("no_records.kff", text));
+  lines();
+  EXPECT_THROW(rw_kfflib::read_kff_posit(1, 2000, 9, 24, 15, 10, 0.0, secpo, datimpo, fepo,
+                                         sphapo, record_format),
+               utilitylib::process_end);
+  const auto out = lines();
+  ASSERT_EQ(out.size(), 5u);
+  EXPECT_EQ(out[3], " Last time read  :    0-00-00 00:00: 0.000000");
+}
+
+TEST_F(PositionTest, AMalformedRecordFormatIsAFatalFormatError) {
+  try {
+    rw_kfflib::read_kff_posit(1, 2000, 9, 24, 15, 10, 0.0, secpo, datimpo, fepo, sphapo,
+                              "(a27,1x,f8.3,1x,f9.4,3(1x,f10.6)");
+    FAIL() << "no fatal error";
+  } catch (const utilitylib::process_end& e) {
+    EXPECT_EQ(e.status, 2);
+  }
+  EXPECT_NE(err_.str().find("Runtime error:"), std::string::npos) << err_.str();
 }
 
 }  // namespace
