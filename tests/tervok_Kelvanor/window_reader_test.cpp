@@ -358,3 +358,43 @@ TEST_F(WindowTest, EqualTimeTextsGiveAnInfiniteRateAndADefinedCode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, EveryAnomalyTextWithItsLength) {
+  const std::pair<const char*, std::size_t> texts[23] = {
+      {"saturation de la forme d'onde X", 31},
+      {"saturation de la forme d'onde Y", 31},
+      {"saturation de la forme d'onde Z", 31},
+      {"saturation des  formes d'onde X et Y", 36},
+      {"saturation des  formes d'onde Y et Z", 36},
+      {"saturation des  formes d'onde Z et X", 36},
+      {"saturation des  formes d'onde X,Y,Z", 35},
+      {"nullite de la forme d'onde X", 28},
+      {"nullite de la forme d'onde Y", 28},
+      {"nullite de la forme d'onde Z", 28},
+      {"nullite des  formes d'onde X et Y", 33},
+      {"nullite des  formes d'onde Y et Z", 33},
+      {"nullite des  formes d'onde Z et X", 33},
+      {"nullite des  formes d'onde X,Y,Z", 32},
+      {"changement de date entre 2 vecteurs", 35},
+      {"le temps avance a l'envers", 26},
+      {"discontinuite du temps entre 2 vecteurs", 39},
+      {"END INDEXED_DATA encountered on KFF file", 40},
+      {"END DATA encountered on KFF file", 32},
+      {"END KIMBEL_FORMAT_FILE encountered on KFF file", 46},
+      {"EOF rencontre sur le fichier L1", 31},
+      {"Sample rate has changed", 23},
+      {"Sample rate read is not conform with the time data", 50},
+  };
+  open_records({});
+  read(4, 1);
+  EXPECT_EQ(iano, 21);  // an empty file ends at once
+  for (std::size_t k = 0; k < 23; ++k) {
+    SCOPED_TRACE(k + 1);
+    EXPECT_EQ(std::string(texts[k].first).size(), texts[k].second);
+    EXPECT_EQ(cano[k].view(), std::string(texts[k].first) + std::string(64 - texts[k].second, ' '));
+  }
+}
+
+}  // namespace
