@@ -283,6 +283,28 @@ TEST_F(SunsetTest, SunsetRefinedPastMidnightReadsHour24) {
               scan_tolerance_s);
 }
 
+// At 91.5 degrees east the scan sees the Sun rise a minute or two after
+// midnight; moved earlier it falls before 00:00:00 and the sunrise text stays
+// "undefin.", while the day length still counts from the moved sunrise.
+TEST_F(SunsetTest, SunriseMovedBeforeMidnightIsUndefinedButCountsInTheDayLength) {
+  const sun_times s = run_csunset(2005, 3, 20, 0.0, 91.5);
+  EXPECT_EQ(s.tris.view(), "undefin.");
+  const almanac a(2005, 3, 20, 0.0, 91.5);
+  EXPECT_NEAR(seconds_of(s.tset), a.crossing(-0.8333333, false), scan_tolerance_s);
+  EXPECT_GT(a.crossing(0.0, true), 0.0);
+  EXPECT_LT(a.crossing(0.0, true), a.along_path(0.0));
+  EXPECT_NEAR(seconds_of(s.durd), hhmm("12:06"), about_minute_s);
+}
+
+// A latitude that is not a number gives no event at all, never garbage.
+TEST_F(SunsetTest, NotANumberGivesNoEvent) {
+  const sun_times s = run_csunset(2005, 3, 20, std::nan(""), 0.0);
+  EXPECT_EQ(s.tmer.view(), "undefin.");
+  EXPECT_EQ(s.tris.view(), "undefin.");
+  EXPECT_EQ(s.tset.view(), "undefin.");
+  EXPECT_EQ(s.durd.view(), " 0:00:00");
+}
+
 TEST_F(SunsetTest, ShortTextsStopInArgumentOrder) {
   struct short_case {
     bool tmer, tris, tset, durd;  // which texts get 7 characters
