@@ -1,13 +1,11 @@
 #include "rtervok.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -16,17 +14,16 @@
 
 #include "channels.hpp"
 #include "fixed_text.hpp"
+#include "result_file_test.hpp"
 #include "wtervok.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using rwtervoklib::calunit;
-using rwtervoklib::rheatervok;
 using rwtervoklib::rseqtervok;
+using rwtervoklib_test::flags;
 using utilitylib::fixed_text;
-
-using flags = std::array<std::int32_t, 8>;
+using utilitylib_test::end_status;
 
 const std::string dash_line(72, '-');
 
@@ -40,47 +37,26 @@ std::string i11(int v) {
 // A text padded with blanks to n characters.
 std::string padded(const std::string& s, std::size_t n) { return s + std::string(n - s.size(), ' '); }
 
-// The arguments of a file header: what the writer is given, and what the
-// reader must give back.
-struct header_values {
-  std::int32_t idset = 0;
-  fixed_text<64> fultit = "Synthetic ULF waveforms, orbit 12";
-  fixed_text<32> projet = "TESTPROJ";
-  fixed_text<32> experi = "MAG";
-  fixed_text<32> satname = "SC-1";
-  std::int32_t satnum = 2;
-  fixed_text<32> fnat = "MAGNETIC FIELD";
-  fixed_text<255> pathfn1 = "data/l1_test.kff";
-  fixed_text<255> pathcal = "cal";
-  std::int32_t iday = 5, imonth = 3, iyear = 2003, ih = 7, im = 4, isec = 9;
-  float duree = 60.0f;
-  std::int32_t nbp = 2048;
-  float fdet = 0.05f;
-  std::int32_t nlis = 40;
-  float fc = 0.1f, f1 = 0.2f, f2 = 12.5f;
-  flags iselpa{0, 1, 0, 0, 1, 0, 0, 0};
-  std::int32_t nbpan = 2, nbseq = 2;
-  fixed_text<32> expemode = "NORMAL MODE";
-  float fe = 25.0f, fs = 0.25f, rasc = 123.5f, dec = -45.25f;
+using rwtervoklib_test::header_values;
 
-  void write() const {
-    rwtervoklib::wheatervok(idset, fultit, projet, experi, satname, satnum, fnat, pathfn1,
-                            pathcal, iday, imonth, iyear, ih, im, isec, duree, nbp, fdet, nlis,
-                            fc, f1, f2, iselpa, nbpan, nbseq, expemode, fe, fs, rasc, dec);
-  }
-  void read() {
-    rheatervok(idset, fultit, projet, experi, satname, satnum, fnat, pathfn1, pathcal, iday,
-               imonth, iyear, ih, im, isec, duree, nbp, fdet, nlis, fc, f1, f2, iselpa, nbpan,
-               nbseq, expemode, fe, fs, rasc, dec);
-  }
-  // Every output set to a value that no header holds.
-  void scramble() {
-    idset = satnum = iday = imonth = iyear = ih = im = isec = nbp = nlis = nbpan = nbseq = -99;
-    duree = fdet = fc = f1 = f2 = fe = fs = rasc = dec = -99.0f;
-    iselpa.fill(-99);
-    fultit = projet = experi = satname = fnat = pathfn1 = pathcal = expemode = "?";
-  }
-};
+// The header of the round trip: two panels per window, steps 2 and 5.
+header_values two_panel_header() {
+  header_values h;
+  h.iselpa = {0, 1, 0, 0, 1, 0, 0, 0};
+  h.nbpan = 2;
+  return h;
+}
+
+// Every output of rheatervok set to a value that no header holds.
+header_values scrambled_header() {
+  header_values h;
+  h.idset = h.satnum = h.iday = h.imonth = h.iyear = h.ih = h.im = h.isec = h.nbp = h.nlis =
+      h.nbpan = h.nbseq = -99;
+  h.duree = h.fdet = h.fc = h.f1 = h.f2 = h.fe = h.fs = h.rasc = h.dec = -99.0f;
+  h.iselpa.fill(-99);
+  h.fultit = h.projet = h.experi = h.satname = h.fnat = h.pathfn1 = h.pathcal = h.expemode = "?";
+  return h;
+}
 
 void expect_same_header(const header_values& got, const header_values& want) {
   EXPECT_EQ(got.idset, want.idset);
@@ -115,7 +91,7 @@ void expect_same_header(const header_values& got, const header_values& want) {
   EXPECT_EQ(got.dec, want.dec);
 }
 
-// The 27 echo lines of rheatervok for header_values{} as it stands.
+// The 27 echo lines of rheatervok for two_panel_header().
 std::string expected_default_echo() {
   const std::string dashes = " " + padded(dash_line, 78);
   const std::vector<std::string> lines = {
@@ -191,26 +167,8 @@ void read_window(std::int32_t iseq, std::int32_t npan, window_values& w, panel_t
              t.istepan, w.nmiss, w.ianom, w.ieof);
 }
 
-class RtervokTest : public ::testing::Test {
+class RtervokTest : public rwtervoklib_test::ResultFileTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rtervok_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    utilitylib::bind_console(&in_, &out_, &err_);
-    utilitylib::set_throw_on_end(true);
-  }
-  void TearDown() override {
-    utilitylib::close_all_channels();
-    utilitylib::bind_console(nullptr, nullptr, nullptr);
-    utilitylib::set_throw_on_end(false);
-    fs::remove_all(dir_);
-  }
-
-  std::string path() const { return (dir_ / "tervok.resu").string(); }
-
   // Writes the result file through the program's own writer.
   void write_file(const std::function<void()>& writes) {
     utilitylib::close_channel(1);
@@ -238,15 +196,13 @@ class RtervokTest : public ::testing::Test {
     err_.str("");
   }
 
-  // Runs a call that must end the run and gives its exit status, or -1 when
-  // the call returned.
-  static int end_status(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (const utilitylib::process_end& e) {
-      return e.status;
-    }
-    return -1;
+  // Reads the header of the open file into scrambled outputs: it must give
+  // back the values of h and echo them.
+  void expect_header_read_back(const header_values& h) {
+    header_values got = scrambled_header();
+    got.read();
+    expect_same_header(got, h);
+    EXPECT_EQ(out_.str(), expected_default_echo());
   }
 
   // The second line of a fatal error of the reader, and that it comes from
@@ -257,23 +213,19 @@ class RtervokTest : public ::testing::Test {
               std::string::npos)
         << err;
   }
-
-  fs::path dir_;
-  std::istringstream in_;
-  std::ostringstream out_;
-  std::ostringstream err_;
 };
 
-// A header of nbpan panels per window, steps 2 and 5.
+// A header of one panel per window (step 5), or of two (steps 2 and 5).
 void write_header(std::int32_t nbpan = 1) {
-  header_values h;
-  h.nbpan = nbpan;
-  if (nbpan == 1) h.iselpa = {0, 0, 0, 0, 1, 0, 0, 0};
-  h.write();
+  if (nbpan == 1) {
+    header_values{}.write();
+  } else {
+    two_panel_header().write();
+  }
 }
 
 TEST_F(RtervokTest, FileOfTheWriterReadsBackToItsValues) {
-  const header_values h;
+  const header_values h = two_panel_header();
   const flags& iselpa = h.iselpa;
   const fixed_text<255> title2 = "step 2: TM data, centred and detrended [Volt]";
   const fixed_text<255> title5 = "step 5: Calibrated data in DSL system [nT]";
@@ -299,11 +251,7 @@ TEST_F(RtervokTest, FileOfTheWriterReadsBackToItsValues) {
   });
   open_for_reading();
 
-  header_values got;
-  got.scramble();
-  got.read();
-  expect_same_header(got, h);
-  EXPECT_EQ(out_.str(), expected_default_echo());
+  expect_header_read_back(h);
 
   out_.str("");
   panel_tables t(3, 2);
@@ -359,7 +307,7 @@ TEST_F(RtervokTest, FileOfTheWriterReadsBackToItsValues) {
 }
 
 TEST_F(RtervokTest, KeywordLinesMatchWithTrailingBlanksOnly) {
-  const header_values h;
+  const header_values h = two_panel_header();
   write_file([&] { h.write(); });
   std::vector<std::string> lines = file_lines();
   ASSERT_EQ(lines[0], "START OF FILE HEADER");
@@ -370,11 +318,7 @@ TEST_F(RtervokTest, KeywordLinesMatchWithTrailingBlanksOnly) {
   lines.insert(lines.begin() + 5, "  END COMMENTS");
   set_file_lines(lines);
   open_for_reading();
-  header_values got;
-  got.scramble();
-  got.read();
-  expect_same_header(got, h);
-  EXPECT_EQ(out_.str(), expected_default_echo());
+  expect_header_read_back(h);
 }
 
 TEST_F(RtervokTest, FileThatIsNotAResultFileStopsTheRun) {
