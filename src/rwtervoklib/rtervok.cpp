@@ -113,19 +113,19 @@ std::int32_t gap_check(std::int32_t iseq, std::int32_t njul, std::int32_t ih, st
 
   if (nmiss > 0) {
     write_formatted(console, "(1x,a,2x,i2.2,':',i2.2,':',i2.2,'.',i3.3,a,1x,i9)",
-                    "*** rseqtervok: trou  de donnees juste avant", ih, im, is, ims, " ms=",
-                    itms_field);
+                    "*** rseqtervok: trou  de donnees juste avant", ih, im, is, ims,
+                    " ms=", itms_field);
     write_free(console, "    sequence=", iseq, "  seq.  prevue=", rseqc);
     write_free(console, "    soit ", nmiss, "  sequences manquantes", " ou ", minutes, " mn.",
                " ou ", hours, " h.");
   } else if (nmiss < 0) {
     write_formatted(console, "(1x,a,2x,i5,a,2x,i2.2,':',i2.2,':',i2.2,'.',i3.3,a,1x,i9)",
-                    "*** rseqtervok: sequence ", iseq, " temp : ", ih, im, is, ims, " ms=",
-                    itms_field);
+                    "*** rseqtervok: sequence ", iseq, " temp : ", ih, im, is, ims,
+                    " ms=", itms_field);
     write_free(console, "    temps en arriere !!!");
     write_free(console, "    cette sequence devrait etre situee a", rseqc);
-    write_free(console, "    soit ", nmiss, "  sequences decalees", " ou ", minutes, " mn.",
-               " ou ", hours, " h.");
+    write_free(console, "    soit ", nmiss, "  sequences decalees", " ou ", minutes, " mn.", " ou ",
+               hours, " h.");
   }
   return nmiss;
 }
@@ -133,15 +133,16 @@ std::int32_t gap_check(std::int32_t iseq, std::int32_t njul, std::int32_t ih, st
 // The window-wide limits of the caller's tables, checked before the window
 // is read any further.
 void check_tables(std::span<const float> bigtab, std::int32_t maxpts, std::int32_t maxpan,
-                  std::int32_t npan, const text_table& titpan,
-                  std::span<const std::int32_t> nbcpan, std::span<const std::int32_t> nbppan,
-                  std::span<const float> dtpan, std::span<const std::int32_t> istepan) {
+                  std::int32_t npan, const text_table& titpan, std::span<const std::int32_t> nbcpan,
+                  std::span<const std::int32_t> nbppan, std::span<const float> dtpan,
+                  std::span<const std::int32_t> istepan) {
   if (maxpan < 1) utilitylib::fatal_error(lunres, "No panel in the caller's tables");
   if (npan > maxpan) {
     utilitylib::fatal_error(lunres, "More panels in the window than the caller's tables hold");
   }
   const auto panels = static_cast<std::size_t>(maxpan);
-  const std::size_t values = std::size_t{3} * panels * static_cast<std::size_t>(std::max(maxpts, 0));
+  const std::size_t values =
+      std::size_t{3} * panels * static_cast<std::size_t>(std::max(maxpts, 0));
   if (bigtab.size() < values || titpan.count < panels || nbcpan.size() < panels ||
       nbppan.size() < panels || dtpan.size() < panels || istepan.size() < panels) {
     utilitylib::fatal_error(lunres, "Caller's tables shorter than their dimensions");
@@ -154,8 +155,8 @@ void rheatervok(std::int32_t& idset, std::span<char> fultit, std::span<char> pro
                 std::span<char> experi, std::span<char> satname, std::int32_t& satnum,
                 std::span<char> fnat, std::span<char> dfrom, std::span<char> ddcal,
                 std::int32_t& iday, std::int32_t& imonth, std::int32_t& iyear, std::int32_t& ih,
-                std::int32_t& im, std::int32_t& isec, float& duree, std::int32_t& nbp,
-                float& fdet, std::int32_t& nlis, float& fc, float& f1, float& f2,
+                std::int32_t& im, std::int32_t& isec, float& duree, std::int32_t& nbp, float& fdet,
+                std::int32_t& nlis, float& fc, float& f1, float& f2,
                 std::span<std::int32_t, 8> iselpa, std::int32_t& nbpan, std::int32_t& nbseq,
                 std::span<char> expemode, float& fe, float& fs, float& rasc, float& dec) {
   check_first_line();
@@ -182,8 +183,8 @@ void rheatervok(std::int32_t& idset, std::span<char> fultit, std::span<char> pro
   read_line(ddcal);
   // The separators and the words around the duration are skipped by column.
   read_label();
-  read_formatted(lunres, "(2i3.2,i5,3x,i2.2,1x,i2.2,1x,i2.2,11x,f8.2)", iday, imonth, iyear, ih,
-                 im, isec, duree);
+  read_formatted(lunres, "(2i3.2,i5,3x,i2.2,1x,i2.2,1x,i2.2,11x,f8.2)", iday, imonth, iyear, ih, im,
+                 isec, duree);
   read_label();
   read_free(lunres, nbp);
   read_label();

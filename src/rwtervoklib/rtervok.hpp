@@ -58,8 +58,8 @@ void rheatervok(std::int32_t& idset, std::span<char> fultit, std::span<char> pro
                 std::span<char> experi, std::span<char> satname, std::int32_t& satnum,
                 std::span<char> fnat, std::span<char> dfrom, std::span<char> ddcal,
                 std::int32_t& iday, std::int32_t& imonth, std::int32_t& iyear, std::int32_t& ih,
-                std::int32_t& im, std::int32_t& isec, float& duree, std::int32_t& nbp,
-                float& fdet, std::int32_t& nlis, float& fc, float& f1, float& f2,
+                std::int32_t& im, std::int32_t& isec, float& duree, std::int32_t& nbp, float& fdet,
+                std::int32_t& nlis, float& fc, float& f1, float& f2,
                 std::span<std::int32_t, 8> iselpa, std::int32_t& nbpan, std::int32_t& nbseq,
                 std::span<char> expemode, float& fe, float& fs, float& rasc, float& dec);
 

@@ -47,14 +47,14 @@ struct header_values {
   float fe = 25.0f, fs = 0.25f, rasc = 123.5f, dec = -45.25f;
 
   void write() const {
-    rwtervoklib::wheatervok(idset, fultit, projet, experi, satname, satnum, fnat, pathfn1,
-                            pathcal, iday, imonth, iyear, ih, im, isec, duree, nbp, fdet, nlis,
-                            fc, f1, f2, iselpa, nbpan, nbseq, expemode, fe, fs, rasc, dec);
+    rwtervoklib::wheatervok(idset, fultit, projet, experi, satname, satnum, fnat, pathfn1, pathcal,
+                            iday, imonth, iyear, ih, im, isec, duree, nbp, fdet, nlis, fc, f1, f2,
+                            iselpa, nbpan, nbseq, expemode, fe, fs, rasc, dec);
   }
   void read() {
-    rwtervoklib::rheatervok(idset, fultit, projet, experi, satname, satnum, fnat, pathfn1,
-                            pathcal, iday, imonth, iyear, ih, im, isec, duree, nbp, fdet, nlis,
-                            fc, f1, f2, iselpa, nbpan, nbseq, expemode, fe, fs, rasc, dec);
+    rwtervoklib::rheatervok(idset, fultit, projet, experi, satname, satnum, fnat, pathfn1, pathcal,
+                            iday, imonth, iyear, ih, im, isec, duree, nbp, fdet, nlis, fc, f1, f2,
+                            iselpa, nbpan, nbseq, expemode, fe, fs, rasc, dec);
   }
 };
 
@@ -65,8 +65,8 @@ class ResultFileTest : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           ("rwtervoklib_test_" + std::to_string(::getpid()) + "_" + info->test_suite_name() +
-            "_" + info->name());
+           ("rwtervoklib_test_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
+            info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

@@ -22,6 +22,7 @@ namespace {
 using rwtervoklib::calunit;
 using rwtervoklib::rseqtervok;
 using rwtervoklib_test::flags;
+using rwtervoklib_test::header_values;
 using utilitylib::fixed_text;
 using utilitylib_test::end_status;
 
@@ -35,9 +36,9 @@ std::string i11(int v) {
 }
 
 // A text padded with blanks to n characters.
-std::string padded(const std::string& s, std::size_t n) { return s + std::string(n - s.size(), ' '); }
-
-using rwtervoklib_test::header_values;
+std::string padded(const std::string& s, std::size_t n) {
+  return s + std::string(n - s.size(), ' ');
+}
 
 // The header of the round trip: two panels per window, steps 2 and 5.
 header_values two_panel_header() {
@@ -162,9 +163,9 @@ struct panel_tables {
 };
 
 void read_window(std::int32_t iseq, std::int32_t npan, window_values& w, panel_tables& t) {
-  rseqtervok(iseq, w.njul, w.iday, w.imonth, w.iyear, w.ih, w.im, w.is, w.ims, w.imicro,
-             t.bigtab, t.maxpts, t.maxpan, npan, t.titpan, t.nbcpan, t.nbppan, t.dtpan,
-             t.istepan, w.nmiss, w.ianom, w.ieof);
+  rseqtervok(iseq, w.njul, w.iday, w.imonth, w.iyear, w.ih, w.im, w.is, w.ims, w.imicro, t.bigtab,
+             t.maxpts, t.maxpan, npan, t.titpan, t.nbcpan, t.nbppan, t.dtpan, t.istepan, w.nmiss,
+             w.ianom, w.ieof);
 }
 
 class RtervokTest : public rwtervoklib_test::ResultFileTest {
@@ -322,7 +323,8 @@ TEST_F(RtervokTest, KeywordLinesMatchWithTrailingBlanksOnly) {
 }
 
 TEST_F(RtervokTest, FileThatIsNotAResultFileStopsTheRun) {
-  const std::string stop_line = "STOP RHEATERVOK     *** ABORTED ! FILE IS NOT A TERVOK.RESU  ***\n";
+  const std::string stop_line =
+      "STOP RHEATERVOK     *** ABORTED ! FILE IS NOT A TERVOK.RESU  ***\n";
   ASSERT_EQ(stop_line.size(), 5u + 59u + 1u);
   const std::string first_lines[] = {
       "END OF FILE",  // a run that processed no window
@@ -339,8 +341,8 @@ TEST_F(RtervokTest, FileThatIsNotAResultFileStopsTheRun) {
     header_values got;
     EXPECT_EQ(end_status([&] { got.read(); }), 0);
     const std::string shown = first.size() > 78 ? first.substr(0, 78) : padded(first, 78);
-    EXPECT_EQ(out_.str(), " ***/ FIRST LINE OF FILE:\n "
-                          + shown + "\n  *** rheatervok\n  File is not a tervok.resu file\n");
+    EXPECT_EQ(out_.str(), " ***/ FIRST LINE OF FILE:\n " + shown +
+                              "\n  *** rheatervok\n  File is not a tervok.resu file\n");
     EXPECT_EQ(err_.str(), stop_line);
   }
 }
@@ -363,35 +365,70 @@ TEST_F(RtervokTest, WindowsOutOfPlaceAreReported) {
       {"one window later", 0, 0, 1, 0, 60, 1.0f, 0, {}},
       {"half a window late", 0, 0, 1, 30, 60, 1.0f, 0, {}},
       {"two windows and a half missing",
-       0, 0, 3, 30, 60, 1.0f, 2,
+       0,
+       0,
+       3,
+       30,
+       60,
+       1.0f,
+       2,
        {gap + "00:03:30.000 ms=    210000",
         "     sequence=" + i11(2) + "   seq.  prevue=   4.500000    ",
-        "     soit " + i11(2) + "   sequences manquantes ou    2.000000      mn. ou "
+        "     soit " + i11(2) +
+            "   sequences manquantes ou    2.000000      mn. ou "
             "  3.3333335E-02  h."}},
       {"same start as window 1",
-       0, 0, 0, 0, 60, 1.0f, -1,
+       0,
+       0,
+       0,
+       0,
+       60,
+       1.0f,
+       -1,
        {back + "00:00:00.000 ms=         0", "     temps en arriere !!!",
         "     cette sequence devrait etre situee a   1.000000    ",
-        "     soit " + i11(-1) + "   sequences decalees ou   -1.000000      mn. ou "
+        "     soit " + i11(-1) +
+            "   sequences decalees ou   -1.000000      mn. ou "
             " -1.6666668E-02  h."}},
       {"one window before window 1, on the day before",
-       -1, 23, 59, 0, 60, 1.0f, -2,
+       -1,
+       23,
+       59,
+       0,
+       60,
+       1.0f,
+       -2,
        {back + "23:59:00.000 ms=    -60000", "     temps en arriere !!!",
         "     cette sequence devrait etre situee a   0.000000    ",
-        "     soit " + i11(-2) + "   sequences decalees ou   -2.000000      mn. ou "
+        "     soit " + i11(-2) +
+            "   sequences decalees ou   -2.000000      mn. ou "
             " -3.3333335E-02  h."}},
       {"the next day counts 86400000 ms",
-       1, 0, 0, 0, 60, 1.0f, 1439,
+       1,
+       0,
+       0,
+       0,
+       60,
+       1.0f,
+       1439,
        {gap + "00:00:00.000 ms=  86400000",
         "     sequence=" + i11(2) + "   seq.  prevue=   1441.000    ",
-        "     soit " + i11(1439) + "   sequences manquantes ou    1439.000      mn. ou "
+        "     soit " + i11(1439) +
+            "   sequences manquantes ou    1439.000      mn. ou "
             "   23.98333      h."}},
       // 30 days are 2592000000 ms, beyond 32 bits; the ms field is too narrow.
       {"thirty days later",
-       30, 0, 0, 0, 60, 1.0f, 43199,
+       30,
+       0,
+       0,
+       0,
+       60,
+       1.0f,
+       43199,
        {gap + "00:00:00.000 ms= *********",
         "     sequence=" + i11(2) + "   seq.  prevue=   43201.00    ",
-        "     soit " + i11(43199) + "   sequences manquantes ou    43199.00      mn. ou "
+        "     soit " + i11(43199) +
+            "   sequences manquantes ou    43199.00      mn. ou "
             "   719.9833      h."}},
       // Without a window duration no place can be computed.
       {"panel of no point", 0, 0, 3, 30, 0, 1.0f, 0, {}},
@@ -459,8 +496,8 @@ TEST_F(RtervokTest, TruncatedOrDamagedFileIsAFatalReadError) {
   ASSERT_EQ(whole.size(), 65u + 8u + 17u + 1u);
   struct Case {
     const char* what;
-    std::size_t keep;          // lines kept from the start
-    std::size_t damaged;       // line replaced (from 1), 0 for none
+    std::size_t keep;     // lines kept from the start
+    std::size_t damaged;  // line replaced (from 1), 0 for none
     const char* replacement;
     bool header_fails;
     const char* reason;
