@@ -551,6 +551,8 @@ TEST_F(RtervokTest, WindowThatDoesNotFitTheTablesEndsTheRunUntouched) {
       {"three curves", 4, 1, 1, 3, 4, 0, nullptr},
       {"four curves", 4, 1, 1, 4, 4, 0, curves},
       {"as many panels as the tables hold", 4, 2, 2, 3, 4, 0, nullptr},
+      // Each data line is still read, without a value taken from it.
+      {"panels of no curve", 4, 2, 2, 0, 4, 0, nullptr},
       {"one panel more", 4, 1, 2, 3, 4, 0, panels},
       {"no panel in the tables", 4, 0, 0, 3, 4, 0, "No panel in the caller's tables"},
       {"curve table shorter than its dimensions", 4, 1, 1, 3, 4, 11,
@@ -578,7 +580,14 @@ TEST_F(RtervokTest, WindowThatDoesNotFitTheTablesEndsTheRunUntouched) {
     if (c.reason == nullptr) {
       EXPECT_EQ(status, -1);
       EXPECT_EQ(w.ieof, 0);
-      EXPECT_EQ(t.at(c.ncurves, c.npan, c.npts), 4.0f);
+      // The last panel read is that of step 2 or of step 5: the reader kept
+      // in step with the file.
+      EXPECT_EQ(t.istepan[static_cast<std::size_t>(c.npan - 1)], c.npan == 1 ? 2 : 5);
+      if (c.ncurves > 0) {
+        EXPECT_EQ(t.at(c.ncurves, c.npan, c.npts), 4.0f);
+      } else {
+        EXPECT_EQ(t.bigtab, before.bigtab);
+      }
     } else {
       EXPECT_EQ(status, 2);
       expect_fatal(c.reason);
