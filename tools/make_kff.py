@@ -264,10 +264,29 @@ def volts(sensor, axis, t):
     return v
 
 
+def check_terms(sensor, phase0):
+    """The sum of the sensor terms equals the field turned directly, DSL to SSL by the spin
+    phase and SSL to the sensor frame by the inverse matrix, at a few times."""
+    inv = inverse3(SENSOR_TO_SSL)
+    for t in (0.0, 0.3, 1.7, 12.345, 100.0):
+        phi = math.radians(phase0 + 360.0 * t / EX_SPIN)
+        dsl = [sum((p * complex(math.cos(2 * math.pi * f * t), math.sin(2 * math.pi * f * t))).real
+                   for f, p in ((f, ph[k]) for f, ph in dsl_terms())) for k in range(3)]
+        ssl = (dsl[0] * math.cos(phi) + dsl[1] * math.sin(phi),
+               -dsl[0] * math.sin(phi) + dsl[1] * math.cos(phi), dsl[2])
+        for k in range(3):
+            direct = sum(inv[k][i] * ssl[i] for i in range(3))
+            terms = sum((p * complex(math.cos(2 * math.pi * f * t),
+                                     math.sin(2 * math.pi * f * t))).real
+                        for f, p in sensor[k].items())
+            assert abs(direct - terms) < 1e-9, (t, k, direct, terms)
+
+
 def example_records(seconds):
     tref = datetime.datetime(2000, 9, 24, 15, 0, 0)
     phase0 = (360.0 * (EX_START - tref).total_seconds() / EX_SPIN) % 360.0
     sensor = sensor_terms(phase0)
+    check_terms(sensor, phase0)
     step = datetime.timedelta(microseconds=round(1e6 / EX_RATE))
     rows = []
     for i in range(int(seconds * EX_RATE)):
@@ -313,6 +332,10 @@ def setup(out):
     write(os.path.join(out, "setup.kff"), kff(EX_HEADER, EX_ITEMS, short))
     still = [("2000-09-24T15:00:00.000000Z", 0.0, 270.5, -64.25)]
     write(os.path.join(out, "spin_zero.kff"), kff(EX_HEADER, still, short))
+    # Twelve items, of which only the first ten are listed and only item 1 is used.
+    many = EX_ITEMS + [("2000-09-24T%02d:30:00.000000Z" % k, EX_SPIN + 0.001 * k,
+                        270.5 + k, -64.25 - 0.5 * k) for k in range(1, 12)]
+    write(os.path.join(out, "many_items.kff"), kff(EX_HEADER, many, short))
     write(os.path.join(out, "SYNTH_MAG1.cal"), calibration_lines())
 
 
