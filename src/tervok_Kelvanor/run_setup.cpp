@@ -116,30 +116,6 @@ void read_spin_statistics(run_state& run) {
   write_free(stdout_channel, dashes);
 }
 
-// The asked period in seconds of day and its test against the record found.
-//   Result:  false, with iprem 2 or 3, when the record lies outside it.
-bool position_in_period(run_state& run) {
-  // The hour and minute products are formed in 64 bits so that no answer
-  // can overflow them.
-  const std::int64_t whole =
-      std::int64_t{run.donpos[3]} * 3600 + std::int64_t{run.donpos[4]} * 60;
-  run.secd1 = static_cast<double>(whole) + run.donposd;
-  run.secd2 = run.secd1 + static_cast<double>(run.duree * 60.0f);
-  const char* where = nullptr;
-  if (run.secd1 > run.secpo) {
-    where = "positioning before asked time period";
-    run.iprem = 2;
-  } else if (run.secpo > run.secd2) {
-    where = "positioning after asked time period";
-    run.iprem = 3;
-  } else {
-    return true;
-  }
-  write_free(stdout_channel, std::string_view(where));
-  write_free(stdout_channel, "no production of result data file");
-  write_free(stdout_channel, "secd1,secd2,secpo=", run.secd1, run.secd2, run.secpo);
-  return false;
-}
 
 // Spin frequency from item 1 and the sample rate of the record found.
 void spin_and_rate(run_state& run) {
@@ -234,6 +210,29 @@ void open_texydc(run_state& run) {
 }
 
 }  // namespace
+
+bool position_in_period(run_state& run) {
+  // The hour and minute products are formed in 64 bits so that no answer
+  // can overflow them.
+  const std::int64_t whole =
+      std::int64_t{run.donpos[3]} * 3600 + std::int64_t{run.donpos[4]} * 60;
+  run.secd1 = static_cast<double>(whole) + run.donposd;
+  run.secd2 = run.secd1 + static_cast<double>(run.duree * 60.0f);
+  const char* where = nullptr;
+  if (run.secd1 > run.secpo) {
+    where = "positioning before asked time period";
+    run.iprem = 2;
+  } else if (run.secpo > run.secd2) {
+    where = "positioning after asked time period";
+    run.iprem = 3;
+  } else {
+    return true;
+  }
+  write_free(stdout_channel, std::string_view(where));
+  write_free(stdout_channel, "no production of result data file");
+  write_free(stdout_channel, "secd1,secd2,secpo=", run.secd1, run.secd2, run.secpo);
+  return false;
+}
 
 void window_counts(float duree, std::int32_t nbp, float fe, std::int32_t& nbseq,
                    std::int32_t& ntheor, std::int32_t& nprati) {

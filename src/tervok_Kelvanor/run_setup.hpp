@@ -35,6 +35,13 @@ void after_loop(run_state& run);
 // warning summary line on the error stream.
 void end_of_run(run_state& run);
 
+// The asked period in seconds of day (secd1, secd2) from the asked start and
+// duration, and its test against the record found by the positioning (secpo);
+// only the time of day counts.
+//   Result:  true when secd1 <= secpo <= secd2; otherwise false after three
+//            lines, with iprem 2 (record before the period) or 3 (after it).
+bool position_in_period(run_state& run);
+
 // Number of windows and points of the asked period.
 //   Given:     duree   asked duration, minutes
 //              nbp     points of a window

@@ -3,6 +3,7 @@
 // place. Every counter, code and value starts at zero and every text blank.
 
 #include <array>
+#include <bit>
 #include <complex>
 #include <cstdint>
 #include <string_view>
@@ -50,6 +51,7 @@ struct run_state {
   static constexpr int unit = 1;          // channel of the level-1 file
   static constexpr std::int32_t nbpan = 1;  // panels per window
   static constexpr float pi = 3.1415925f;   // one unit in the last place below the nearest float
+  static_assert(std::bit_cast<std::uint32_t>(pi) + 1 == 0x40490FDBu, "pi is one unit below");
 
   // Windows: how many to read, the counter of the loop, how many are missing,
   // and the anomaly code of the last window read.

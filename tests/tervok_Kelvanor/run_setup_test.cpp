@@ -88,6 +88,60 @@ TEST(CalibrationPath, IsCutToTheLengthOfItsText) {
   EXPECT_EQ(pathfil.view(), dir + "/PROJ");
 }
 
+using AskedPeriod = ConsoleCapture;
+
+TEST_F(AskedPeriod, HoldsTheRecordFoundOrEndsTheRunWithItsCode) {
+  struct Case {
+    std::int32_t hour, minute;
+    double seconds;
+    float duree;
+    double secpo;
+    bool inside;
+    std::int32_t iprem;
+    double secd1, secd2;
+  };
+  const Case cases[] = {
+      {15, 10, 55.0025, 2.10f, 54655.0625, true, 0, 54655.0025, 54655.0025 + 126.0},
+      // On the asked start with no duration: the record is inside.
+      {15, 10, 50.0, 0.0f, 54650.0, true, 0, 54650.0, 54650.0},
+      {1, 0, 0.0, 1.0f, 3599.5, false, 2, 3600.0, 3660.0},
+      {1, 0, 0.0, 1.0f, 3660.25, false, 3, 3600.0, 3660.0},
+      // A negative duration ends the period before its start.
+      {1, 0, 0.0, -1.0f, 3600.0, false, 3, 3600.0, 3540.0},
+      // An hour far beyond a day does not overflow the products.
+      {1000000, 0, 0.0, 1.0f, 0.0, false, 2, 3.6e9, 3.6e9 + 60.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.secpo);
+    out_.str("");
+    auto run = std::make_unique<tervok::run_state>();
+    run->donpos = {2000, 9, 24, c.hour, c.minute};
+    run->donposd = c.seconds;
+    run->duree = c.duree;
+    run->secpo = c.secpo;
+    EXPECT_EQ(tervok::position_in_period(*run), c.inside);
+    EXPECT_EQ(run->iprem, c.iprem);
+    EXPECT_DOUBLE_EQ(run->secd1, c.secd1);
+    // The duration is turned into seconds in single precision.
+    EXPECT_DOUBLE_EQ(run->secd2, c.secd1 + static_cast<double>(c.duree * 60.0f));
+    EXPECT_NEAR(run->secd2, c.secd2, 1e-5);
+    if (c.inside) EXPECT_EQ(out_.str(), "");
+  }
+}
+
+TEST_F(AskedPeriod, ReportsTheThreeTimesOfARecordOutsideIt) {
+  auto run = std::make_unique<tervok::run_state>();
+  run->donpos = {2000, 9, 24, 1, 0};
+  run->duree = 1.0f;
+  run->secpo = 3599.5;
+  EXPECT_FALSE(tervok::position_in_period(*run));
+  EXPECT_EQ(out_.str(),
+            " positioning before asked time period\n"
+            " no production of result data file\n"
+            " secd1,secd2,secpo=   3600.00000000000        3660.00000000000     "
+            "   3599.50000000000     \n");
+}
+
 using WindowArrays = ConsoleCapture;
 
 TEST_F(WindowArrays, AreAllocatedWithTheirStartingValuesAndReleasedOnce) {
@@ -116,6 +170,53 @@ TEST_F(WindowArrays, AreAllocatedWithTheirStartingValuesAndReleasedOnce) {
   }
   EXPECT_EQ(out_.str(), want);
   EXPECT_EQ(err_.str(), "");
+}
+
+using EndOfRun = ConsoleCapture;
+
+TEST_F(EndOfRun, WritesTheBannerTheBellsAndTheWarningSummary) {
+  const std::string banner =
+      "\n " + std::string(72, '-') + "\n Termine\n " + std::string(72, '-') + "\n \a\n \a\n";
+  struct Case {
+    std::int32_t iano, iseq, nbseq, iseqm;
+    std::string err;
+  };
+  const Case cases[] = {
+      // The end of the level-1 file in the twelfth of twelve windows.
+      {21, 11, 12, 1,
+       "WARN: tervok: iano=          21 iseq/nbseq=   11/   12  2007 -03-23 12:04:16.125000\n"},
+      // An anomalous last window with no window missing.
+      {3, 12, 12, 0,
+       "WARN: tervok: iano=           3 iseq/nbseq=   12/   12  2007 -03-23 12:04:16.125000\n"},
+      // Windows missing after a window that was not anomalous.
+      {0, 4, 12, 8,
+       "WARN: tervok: iano=           0 iseq/nbseq=    4/   12  2007 -03-23 12:04:16.125000\n"},
+      // All asked windows produced, the last one without anomaly: no line.
+      {0, 12, 12, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    out_.str("");
+    err_.str("");
+    auto run = std::make_unique<tervok::run_state>();
+    run->nbp = 2;
+    ASSERT_TRUE(tervok::allocate_window_arrays(*run));
+    run->iano = c.iano;
+    run->iseq = c.iseq;
+    run->nbseq = c.nbseq;
+    run->iseqm = c.iseqm;
+    run->iyear = 2007;
+    run->imon = 3;
+    run->iday = 23;
+    run->ih = 12;
+    run->im = 4;
+    run->is = 16;
+    run->ims = 125;
+    run->imm = 0;
+    tervok::end_of_run(*run);
+    EXPECT_EQ(out_.str(), banner);
+    EXPECT_EQ(err_.str(), c.err);
+  }
 }
 
 }  // namespace
