@@ -332,6 +332,11 @@ def setup(out):
     write(os.path.join(out, "setup.kff"), kff(EX_HEADER, EX_ITEMS, short))
     still = [("2000-09-24T15:00:00.000000Z", 0.0, 270.5, -64.25)]
     write(os.path.join(out, "spin_zero.kff"), kff(EX_HEADER, still, short))
+    slow = [("2000-09-24T15:00:00.000000Z", 20000.0, 270.5, -64.25)]
+    write(os.path.join(out, "spin_slow.kff"), kff(EX_HEADER, slow, short))
+    # Records that give a sample rate of zero (columns 29-36 hold the rate).
+    write(os.path.join(out, "rate_zero.kff"),
+          kff(EX_HEADER, EX_ITEMS, [r[:28] + "%8.3f" % 0.0 + r[36:] for r in short]))
     # Twelve items, of which only the first ten are listed and only item 1 is used.
     many = EX_ITEMS + [("2000-09-24T%02d:30:00.000000Z" % k, EX_SPIN + 0.001 * k,
                         270.5 + k, -64.25 - 0.5 * k) for k in range(1, 12)]
