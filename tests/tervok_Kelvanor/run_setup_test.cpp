@@ -125,7 +125,9 @@ TEST_F(AskedPeriod, HoldsTheRecordFoundOrEndsTheRunWithItsCode) {
     // The duration is turned into seconds in single precision.
     EXPECT_DOUBLE_EQ(run->secd2, c.secd1 + static_cast<double>(c.duree * 60.0f));
     EXPECT_NEAR(run->secd2, c.secd2, 1e-5);
-    if (c.inside) EXPECT_EQ(out_.str(), "");
+    if (c.inside) {
+      EXPECT_EQ(out_.str(), "");
+    }
   }
 }
 
