@@ -10,9 +10,8 @@
 
 namespace {
 
-using meridlib_test::ConsoleTest;
 
-using GlobalFramesTest = ConsoleTest;
+using GlobalFramesTest = ConsoleCapture;
 
 using transform = void (*)(float, float, float, float&, float&, float&);
 using vec = std::array<float, 3>;
@@ -218,6 +217,7 @@ TEST_F(GlobalFramesTest, OutputsMayBeTheInputVariables) {
 }
 
 TEST_F(GlobalFramesTest, BeforeAnySettingTheZeroStateGivesTheZeroRule) {
+  meridlib::reset_time_state();
   const vec v = {1.5f, -2.5f, 3.5f};
   struct zero_case {
     const char* name;

@@ -10,9 +10,8 @@
 
 namespace {
 
-using meridlib_test::ConsoleTest;
 
-using LocalFramesTest = ConsoleTest;
+using LocalFramesTest = ConsoleCapture;
 
 using vec = std::array<float, 3>;
 
@@ -151,6 +150,7 @@ TEST_F(LocalFramesTest, DmeHasZAlongTheDipoleAndTheRadialInItsXZPlane) {
 }
 
 TEST_F(LocalFramesTest, DmeWithoutAYAxisKeepsOnlyTheDipoleComponent) {
+  meridlib::reset_time_state();
   // No time state: the dipole is zero.
   vec out{1, 1, 1};
   meridlib::tgeodme(1.0f, 2.0f, 3.0f, 0.3f, 0.3f, out[0], out[1], out[2]);

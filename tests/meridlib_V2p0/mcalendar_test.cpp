@@ -17,9 +17,8 @@
 namespace {
 
 using namespace std::chrono;
-using meridlib_test::ConsoleTest;
 
-using CalendarTest = ConsoleTest;
+using CalendarTest = ConsoleCapture;
 
 // Days from 1950-01-01 of a proleptic Gregorian date, in 64 bits, by the
 // civil-days algorithm (independent of the library and of <chrono>'s range).
@@ -264,10 +263,11 @@ TEST_F(CalendarTest, RangeErrorsPrintTheirLinesAndStop) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    clear();
-    EXPECT_EQ(status_of(c.call), 0);
-    EXPECT_EQ(out(), c.out);
-    EXPECT_EQ(err(), c.err);
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(end_status(c.call), 0);
+    EXPECT_EQ(out_.str(), c.out);
+    EXPECT_EQ(err_.str(), c.err);
   }
 }
 
@@ -444,7 +444,7 @@ TEST_F(CalendarTest, MillisecondsOfTheDayBothWaysForEveryTimeOfDay) {
       }
     }
   }
-  EXPECT_EQ(out(), "");
+  EXPECT_EQ(out_.str(), "");
 }
 
 TEST_F(CalendarTest, ClockTimeOfMillisecondsOutsideTheDay) {
@@ -471,7 +471,8 @@ TEST_F(CalendarTest, ClockTimeOfMillisecondsOutsideTheDay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.milday);
-    clear();
+    out_.str("");
+    err_.str("");
     int ih = 0;
     int im = 0;
     int is = 0;
@@ -481,7 +482,7 @@ TEST_F(CalendarTest, ClockTimeOfMillisecondsOutsideTheDay) {
     EXPECT_EQ(im, c.im);
     EXPECT_EQ(is, c.is);
     EXPECT_EQ(ims, c.ims);
-    EXPECT_EQ(out(), c.out);
+    EXPECT_EQ(out_.str(), c.out);
   }
 }
 

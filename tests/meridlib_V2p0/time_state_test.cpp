@@ -12,9 +12,8 @@
 
 namespace {
 
-using meridlib_test::ConsoleTest;
 
-using TimeStateTest = ConsoleTest;
+using TimeStateTest = ConsoleCapture;
 
 constexpr double deg = 180.0 / 3.14159265358979323846;
 double in_degrees(double rad) { return rad * deg; }
@@ -111,7 +110,7 @@ TEST_F(TimeStateTest, FramesStayOrthonormalAtEveryHourFrom1901To2099) {
   // of the range tests.
   EXPECT_LT(worst_frames, 1.0e-6);
   EXPECT_LT(worst_angles, 8.0e-7);
-  EXPECT_EQ(err(), "");
+  EXPECT_EQ(err_.str(), "");
 }
 
 TEST_F(TimeStateTest, DirectionsAreUnitAndGeoIsGeiTurnedBySiderealTime) {
@@ -200,6 +199,7 @@ TEST_F(TimeStateTest, DayNumberEntryPointsGiveTheSameState) {
 }
 
 TEST_F(TimeStateTest, GettersCopyTheStateAndGiveZerosBeforeAnySetting) {
+  meridlib::reset_time_state();
   float v[6] = {1, 1, 1, 1, 1, 1};
   meridlib::gsundir(v[0], v[1], v[2], v[3], v[4], v[5]);
   for (float x : v) EXPECT_EQ(x, 0.0f);
@@ -229,24 +229,26 @@ TEST_F(TimeStateTest, GettersCopyTheStateAndGiveZerosBeforeAnySetting) {
 TEST_F(TimeStateTest, BadMonthStopsBeforeAnythingIsStored) {
   meridlib::ctimpar(2001, 4, 4, 4, 4, 4);
   const std::vector<float> before = snapshot();
-  EXPECT_EQ(status_of([] { meridlib::ctimpar(2001, 13, 1, 0, 0, 0); }), 0);
-  EXPECT_EQ(out(),
+  EXPECT_EQ(end_status([] { meridlib::ctimpar(2001, 13, 1, 0, 0, 0); }), 0);
+  EXPECT_EQ(out_.str(),
             " *** Meridlib/cdoyear: imonth =           13\n"
             " *** Meridlib/cdoyear: imonth must be between 1 or 12\n");
-  EXPECT_EQ(err(), "STOP *** Meridlib/cdoyear: imonth must be between 1 or 12\n");
+  EXPECT_EQ(err_.str(), "STOP *** Meridlib/cdoyear: imonth must be between 1 or 12\n");
   EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(TimeStateTest, Year1900StopsInTheEphemerisAfterTheDipoleIsStored) {
+  // A fresh run, so that the dipole year warning is printed.
+  meridlib::reset_time_state();
   meridlib::ctimpar(2001, 4, 4, 4, 4, 4);
   const std::vector<float> before = snapshot();
-  EXPECT_EQ(status_of([] { meridlib::ctimpar(1900, 6, 1, 0, 0, 0); }), 0);
-  EXPECT_EQ(out(),
+  EXPECT_EQ(end_status([] { meridlib::ctimpar(1900, 6, 1, 0, 0, 0); }), 0);
+  EXPECT_EQ(out_.str(),
             " * MERIDLIB/cdipdir: Warning! year=1900   dipole direction can be computed between "
             "1965-2010.   It will be computed for year 1965\n"
             " *** Meridlib/csundir: year =         1900\n"
             " *** Meridlib/csundir: year must be > 1901 and < 2099\n");
-  EXPECT_EQ(err(), "STOP *** Meridlib/csundir: year must be > 1901 and < 2099\n");
+  EXPECT_EQ(err_.str(), "STOP *** Meridlib/csundir: year must be > 1901 and < 2099\n");
   // 1900-06-01 is day 152; the axis is that of the same day of 1965.
   meridlib::reset_dipole_state();
   float d1 = 0, d2 = 0, d3 = 0;
@@ -262,8 +264,8 @@ TEST_F(TimeStateTest, Year1900StopsInTheEphemerisAfterTheDipoleIsStored) {
 }
 
 TEST_F(TimeStateTest, DayNumberOutsideTheCalendarStops) {
-  EXPECT_EQ(status_of([] { meridlib::ctimpa2(-1, 0.0f); }), 0);
-  EXPECT_EQ(err(), "STOP *** Meridlib/cdatdoy: day of the year must be GT 0\n");
+  EXPECT_EQ(end_status([] { meridlib::ctimpa2(-1, 0.0f); }), 0);
+  EXPECT_EQ(err_.str(), "STOP *** Meridlib/cdatdoy: day of the year must be GT 0\n");
 }
 
 }  // namespace
