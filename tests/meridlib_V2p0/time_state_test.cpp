@@ -179,6 +179,43 @@ TEST_F(TimeStateTest, SunRotationAxisIsFixedInGei) {
   EXPECT_EQ(meridlib::timp02[12 - 1], first[2]);
 }
 
+// A setting replaces all sixteen blocks: what an earlier epoch left makes
+// no difference, and every block holds values of its own.
+TEST_F(TimeStateTest, EverySettingReplacesTheSixteenBlocksWhole) {
+  meridlib::reset_time_state();
+  meridlib::ctimpar(2007, 11, 3, 21, 40, 5);
+  const std::vector<float> fresh = snapshot();
+  meridlib::ctimpar(1972, 4, 30, 2, 0, 59);
+  EXPECT_NE(snapshot(), fresh);
+  meridlib::ctimpar(2007, 11, 3, 21, 40, 5);
+  EXPECT_EQ(snapshot(), fresh);
+
+  using namespace meridlib;
+  const std::vector<std::vector<float>> blocks = {
+      {timp00.begin(), timp00.end()}, {timp01.begin(), timp01.end()},
+      {timp02.begin(), timp02.end()}, {timp03.begin(), timp03.end()},
+      {timp04.begin(), timp04.end()}, {timp05.begin(), timp05.end()},
+      {timp06.begin(), timp06.end()}, {timp07.begin(), timp07.end()},
+      {timp08.begin(), timp08.end()}, {timp09.begin(), timp09.end()},
+      {timp10.begin(), timp10.end()}, {timp11.begin(), timp11.end()},
+      {timp12.begin(), timp12.end()}, {timp13.begin(), timp13.end()},
+      {timp14.begin(), timp14.end()}, {timp15.begin(), timp15.end()}};
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    SCOPED_TRACE(testing::Message() << "timp" << (b < 10 ? "0" : "") << b);
+    for (std::size_t k = 1; k <= blocks[b].size(); ++k) {
+      // Zero by construction: X of E in GEI (the ecliptic pole leans from Z
+      // toward -Y) and Z of the MAG Y axis (in the equator), in GEI and GEO.
+      const bool zero_by_design = (b == 1 && k == 7) || ((b == 7 || b == 12) && k == 6);
+      if (zero_by_design) {
+        EXPECT_EQ(blocks[b][k - 1], 0.0f) << "element " << k;
+      } else {
+        EXPECT_NE(blocks[b][k - 1], 0.0f) << "element " << k;
+      }
+      EXPECT_TRUE(std::isfinite(blocks[b][k - 1])) << "element " << k;
+    }
+  }
+}
+
 TEST_F(TimeStateTest, DayNumberEntryPointsGiveTheSameState) {
   meridlib::ctimpar(2000, 1, 1, 12, 0, 0);
   const std::vector<float> want = snapshot();
