@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,36 @@ TEST_F(TimeStateTest, EverySettingReplacesTheSixteenBlocksWhole) {
       EXPECT_TRUE(std::isfinite(blocks[b][k - 1])) << "element " << k;
     }
   }
+}
+
+// Clock values far past the day (beyond 32-bit milliseconds, or hours that
+// no 32-bit integer holds) run on as a continuous time: a finite state, no stop.
+TEST_F(TimeStateTest, HoursFarBeyondTheDayGiveAFiniteState) {
+  const auto all_finite = [] {
+    for (float v : snapshot()) {
+      if (!std::isfinite(v)) return false;
+    }
+    return true;
+  };
+  // 600 hours into January 1 put the Sun where it is on January 26 at 0 h
+  // (the dipole keeps the day of the date).
+  float a[5];
+  float b[5];
+  meridlib::ctimpar(2000, 1, 1, 600, 0, 0);
+  meridlib::gsunpar(a[0], a[1], a[2], a[3], a[4]);
+  EXPECT_TRUE(all_finite());
+  meridlib::ctimpar(2000, 1, 26, 0, 0, 0);
+  meridlib::gsunpar(b[0], b[1], b[2], b[3], b[4]);
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(a[k], b[k], 2e-6f) << k;
+  meridlib::ctimpar(2000, 1, 1, INT_MAX, INT_MAX, INT_MAX);
+  EXPECT_TRUE(all_finite());
+  meridlib::ctimpar(2000, 1, 1, INT_MIN, INT_MIN, INT_MIN);
+  EXPECT_TRUE(all_finite());
+  meridlib::ctimpa2(18262, 1.0e30f);
+  EXPECT_TRUE(all_finite());
+  meridlib::ctimpa2(18262, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_TRUE(all_finite());
+  EXPECT_EQ(err_.str(), "");
 }
 
 TEST_F(TimeStateTest, DayNumberEntryPointsGiveTheSameState) {
