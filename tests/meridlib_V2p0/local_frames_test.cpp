@@ -195,6 +195,49 @@ TEST_F(LocalFramesTest, EveryInversePairGivesTheVectorBack) {
   }
 }
 
+// The inputs are read before any output is stored, so a call that writes
+// over its own input gives the result of distinct variables.
+TEST_F(LocalFramesTest, OutputsMayBeTheInputVariables) {
+  meridlib::ctimpar(2004, 4, 4, 4, 0, 0);
+  const vec v = {0.3f, -0.4f, 1.2f};
+  using local = void (*)(vec&, vec&);
+  struct alias_case {
+    const char* name;
+    local call;
+  };
+  const alias_case cases[] = {
+      {"tcarsph", [](vec& i, vec& o) { meridlib::tcarsph(i[0], i[1], i[2], o[0], o[1], o[2]); }},
+      {"tsphcar", [](vec& i, vec& o) { meridlib::tsphcar(i[0], i[1], i[2], o[0], o[1], o[2]); }},
+      {"tgeovdh",
+       [](vec& i, vec& o) { meridlib::tgeovdh(i[0], i[1], i[2], 0.7f, -2.1f, o[0], o[1], o[2]); }},
+      {"tdmegeo",
+       [](vec& i, vec& o) { meridlib::tdmegeo(i[0], i[1], i[2], 0.7f, -2.1f, o[0], o[1], o[2]); }},
+      {"tsr2gse",
+       [](vec& i, vec& o) {
+         meridlib::tsr2gse(i[0], i[1], i[2], 0.1f, -0.2f, 0.97f, o[0], o[1], o[2]);
+       }},
+      {"tsr2mfa",
+       [](vec& i, vec& o) {
+         meridlib::tsr2mfa(i[0], i[1], i[2], 3.0f, 4.0f, 12.0f, 0.1f, -0.2f, 0.97f, o[0], o[1],
+                           o[2]);
+       }},
+      {"tsr2sre",
+       [](vec& i, vec& o) {
+         o[2] = i[2];
+         meridlib::tsr2sre(i[0], i[1], 0.3f, 1.0f, 2.5f, o[0], o[1]);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vec in = v;
+    vec distinct{};
+    c.call(in, distinct);
+    vec same = v;
+    c.call(same, same);
+    EXPECT_EQ(same, distinct);
+  }
+}
+
 TEST_F(LocalFramesTest, DmeWithoutAYAxisKeepsOnlyTheDipoleComponent) {
   meridlib::reset_time_state();
   // No time state: the dipole is zero.
