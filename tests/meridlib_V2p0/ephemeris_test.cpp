@@ -61,7 +61,7 @@ std::array<double, 3> dipole_from_coefficients(int iyear, int idoy) {
   return {-b / n, -c / n, -a / n};
 }
 
-TEST(Dipole, ExamplesOfThePart) {
+TEST(Dipole, WorkedExamplesAt2005And1965) {
   meridlib::reset_dipole_state();
   float d1 = 0;
   float d2 = 0;
@@ -142,7 +142,7 @@ TEST(Dipole, RepeatedCallsGiveIdenticalResults) {
   EXPECT_TRUE(a1 == b1 && a2 == b2 && a3 == b3);
 }
 
-TEST(Sun, ExamplesOfThePartAt2000January1Noon) {
+TEST(Sun, WorkedExampleAt2000January1Noon) {
   float gst = 0, slong = 0, sra = 0, sdec = 0, obliq = 0;
   meridlib::csundir(2000, 1, 12, 0, 0, gst, slong, sra, sdec, obliq);
   EXPECT_NEAR(in_degrees(gst), 280.460, 0.0005);

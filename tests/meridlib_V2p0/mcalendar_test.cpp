@@ -117,7 +117,7 @@ TEST(Calendar, DayNumbersWeekdaysAndWeeksMatchChronoFrom1950To3000) {
   }
 }
 
-TEST(Calendar, EdgeValuesOfThePart) {
+TEST(Calendar, EdgeValuesAtTheRangeLimits) {
   int v = -1;
   meridlib::coleapy(1900, v);
   EXPECT_EQ(v, 0);

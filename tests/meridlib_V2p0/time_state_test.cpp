@@ -147,7 +147,7 @@ TEST_F(TimeStateTest, DirectionsAreUnitAndGeoIsGeiTurnedBySiderealTime) {
   }
 }
 
-TEST_F(TimeStateTest, ExamplesOfThePart) {
+TEST_F(TimeStateTest, WorkedExamplesOfTiltAndSunAngles) {
   meridlib::ctimpar(2000, 1, 1, 12, 0, 0);
   float gst = 0, slong = 0, sra = 0, sdec = 0, obliq = 0;
   meridlib::gsunpar(gst, slong, sra, sdec, obliq);
