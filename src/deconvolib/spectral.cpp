@@ -56,21 +56,25 @@ cplx divide(cplx a, cplx b) {
 
 void check_length(std::int32_t n, std::size_t size, std::source_location where) {
   const utilitylib::unit u(utilitylib::stderr_channel, where);
-  const std::string length = "Window length " + std::to_string(n);
+  auto length = [n] { return "Window length " + std::to_string(n); };
   // The butterflies of any other length reach beyond the n values.
-  if (n < 1) utilitylib::fatal_error(u, length + " of the transform below 1");
+  if (n < 1) utilitylib::fatal_error(u, length() + " of the transform below 1");
   if ((n & (n - 1)) != 0) {
-    utilitylib::fatal_error(u, length + " of the transform not a power of two");
+    utilitylib::fatal_error(u, length() + " of the transform not a power of two");
   }
   if (static_cast<std::size_t>(n) > size) {
-    utilitylib::fatal_error(u, length + " beyond the " + std::to_string(size) +
+    utilitylib::fatal_error(u, length() + " beyond the " + std::to_string(size) +
                                    " values of the series");
   }
 }
 
 void fftpatn(std::span<cplx> s, std::int32_t n, std::int32_t flag) {
   check_length(n, s.size());
-  auto at = [&s](std::int32_t i) -> cplx& { return s[static_cast<std::size_t>(i - 1)]; };
+  // The values as pairs of floats, which the complex type is laid out as:
+  // the butterflies read and write the parts directly.
+  float* const v = reinterpret_cast<float*>(s.data());
+  auto re = [v](std::int32_t i) -> float& { return v[2 * (i - 1)]; };
+  auto im = [v](std::int32_t i) -> float& { return v[2 * (i - 1) + 1]; };
 
   const std::int32_t m =
       static_cast<std::int32_t>(std::log(static_cast<float>(n)) / ln2 + 0.5f);
@@ -85,15 +89,15 @@ void fftpatn(std::span<cplx> s, std::int32_t n, std::int32_t flag) {
     for (std::int32_t j = 1; j <= le1; ++j) {
       for (std::int32_t i = j; i <= n; i += le) {
         const std::int32_t ip = i + le1;
-        const cplx a = at(i);
-        const cplx b = at(ip);
-        const float tr = a.real() + b.real();
-        const float ti = a.imag() + b.imag();
+        const float ar = re(i), ai = im(i);
+        const float br = re(ip), bi = im(ip);
         // The difference is formed in single precision, its product with u in double.
-        const auto dr = static_cast<double>(a.real() - b.real());
-        const auto di = static_cast<double>(a.imag() - b.imag());
-        at(ip) = {static_cast<float>(dr * ur - di * ui), static_cast<float>(dr * ui + di * ur)};
-        at(i) = {tr, ti};
+        const auto dr = static_cast<double>(ar - br);
+        const auto di = static_cast<double>(ai - bi);
+        re(ip) = static_cast<float>(dr * ur - di * ui);
+        im(ip) = static_cast<float>(dr * ui + di * ur);
+        re(i) = ar + br;
+        im(i) = ai + bi;
       }
       const double vr = ur * wr - ui * wi;
       ui = ui * wr + ur * wi;
@@ -103,7 +107,10 @@ void fftpatn(std::span<cplx> s, std::int32_t n, std::int32_t flag) {
 
   std::int32_t j = 1;
   for (std::int32_t i = 1; i <= n - 1; ++i) {
-    if (i < j) std::swap(at(i), at(j));
+    if (i < j) {
+      std::swap(re(i), re(j));
+      std::swap(im(i), im(j));
+    }
     std::int32_t k = n / 2;
     while (k < j) {
       j -= k;
@@ -114,7 +121,7 @@ void fftpatn(std::span<cplx> s, std::int32_t n, std::int32_t flag) {
 
   if (flag == 1) {
     const float fn = static_cast<float>(n);
-    for (std::int32_t i = 1; i <= n; ++i) at(i) = {at(i).real() / fn, at(i).imag() / fn};
+    for (std::int32_t k = 0; k < 2 * n; ++k) v[k] /= fn;
   }
 }
 
