@@ -193,7 +193,8 @@ TEST(Deconvo, ImaginaryResidueWarnsWithTheAxisLetter) {
     const std::string field = out.substr(head.size(), 12);
     EXPECT_EQ(field.substr(0, 4), "  0.");
     EXPECT_EQ(field[8], 'E');
-    EXPECT_NEAR(std::stod(field), pi / pr, 1e-4 * pi / pr);
+    // Four significant digits are written.
+    EXPECT_NEAR(std::stod(field), pi / pr, 1e-3 * pi / pr);
   }
 }
 
