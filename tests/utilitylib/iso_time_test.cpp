@@ -299,6 +299,15 @@ TEST(ShiftIsoTime, StopsThroughTheRoutinesItCalls) {
       {"after 3000", [&] { addsecdbl_datiso("3000-12-31T23:59:59.500000Z", 0.5, out); },
        " julian day correspond to year grather than 3000\n",
        "STOP CDATJD50\t   *** ABORTED ! JULIAN DAY > YEAR 3000     ***\n"},
+      // The date is found before the "bis" line is written: no line before this stop.
+      {"after 3000, single", [&] { addsec_datiso("3000-12-31T23:59:59.500000Z", 0.5f, out); },
+       " julian day correspond to year grather than 3000\n",
+       "STOP CDATJD50\t   *** ABORTED ! JULIAN DAY > YEAR 3000     ***\n"},
+      // The text is encoded after the "bis" line.
+      {"short output, single", [&] { addsec_datiso("2007-03-23Z", 1.0f, short_out); },
+       " bis " + i11(0) + " " + i11(0) + " " + i11(1) + " " + i11(0) + " " + i11(0) +
+           "\n *** ABORTED !\n",
+       "STOP ENCODE_DATISO  *** ABORTED ! DATISO < 27 CHARACTERS     ***\n"},
       // A day count at the 32-bit limit must not overflow when added to the day number.
       {"huge shift",
        [&] { addsecdbl_datiso("2000-01-01T00:00:00.000000Z", 86400.0 * 2147483647.0, out); },
