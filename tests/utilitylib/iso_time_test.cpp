@@ -53,6 +53,11 @@ TEST(DecodeIsoTime, ReadsByColumnWithAnyFraction) {
       {"2007/03/23T12.34.56.123456Z", 2007, 3, 23, 12, 34, 56, 123, 456, 0.123456},
       {"2007-3 -23T 1:34:5 .25Z", 2007, 3, 23, 1, 34, 5, 250, 0, 0.25},
       {"0000-00-00T00:00:00.000000Z", 0, 0, 0, 0, 0, 0, 0, 0, 0.0},
+      // A fraction in exponent form is read as written; one far beyond a
+      // second saturates the milliseconds and the microseconds' difference.
+      {"2007-03-23T12:34:56.5E-1Z", 2007, 3, 23, 12, 34, 56, 50, 0, 0.05},
+      {"2007-03-23T12:34:56.1E10Z", 2007, 3, 23, 12, 34, 56, std::numeric_limits<int>::max(),
+       std::numeric_limits<int>::min(), 1.0e9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
