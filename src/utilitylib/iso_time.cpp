@@ -35,14 +35,10 @@ void decode_day(std::string_view datiso, int& jd50, int& ih, int& im, int& is, i
   cojd50(iyear, imonth, iday, jd50);
 }
 
-// Puts a shifted time back into a text: the day count is added to the day
-// number, which is turned into a date and written with the clock fields.
-void encode_shifted(int jd50, int nbday, int ih, int im, int is, int ims, int imc,
-                    std::span<char> datiso2) {
-  int iyear = 0, imonth = 0, iday = 0;
+// Date of the day number shifted by a day count.
+void shifted_date(int jd50, int nbday, int& iyear, int& imonth, int& iday) {
   // Summed wide: a huge day count saturates and stops in cdatjd50 beyond 3000.
   cdatjd50(trunc_int(static_cast<double>(std::int64_t{jd50} + nbday)), iyear, imonth, iday);
-  encode_datiso(iyear, imonth, iday, ih, im, is, ims, imc, datiso2);
 }
 
 }  // namespace
@@ -147,8 +143,11 @@ void addsec_datiso(std::string_view datiso, float dsec, std::span<char> datiso2)
   codecsec(0, ih, im, is, ims, imc, sec1);
   const float sec2 = dsec + sec1;
   codecsecinv(sec2, nbday, ih, im, is, ims, imc);
+  int iyear = 0, imonth = 0, iday = 0;
+  // The date comes first, so that a date after 3000 stops before the line.
+  shifted_date(jd50, nbday, iyear, imonth, iday);
   write_free(6, "bis", ih, im, is, ims, imc);
-  encode_shifted(jd50, nbday, ih, im, is, ims, imc, datiso2);
+  encode_datiso(iyear, imonth, iday, ih, im, is, ims, imc, datiso2);
 }
 
 void addsecdbl_datiso(std::string_view datiso, double dsec, std::span<char> datiso2) {
@@ -158,7 +157,9 @@ void addsecdbl_datiso(std::string_view datiso, double dsec, std::span<char> dati
   codecsecdbl(0, ih, im, is, ims, imc, sec1);
   const double sec2 = dsec + sec1;
   codecsecdblinv(sec2, nbday, ih, im, is, ims, imc);
-  encode_shifted(jd50, nbday, ih, im, is, ims, imc, datiso2);
+  int iyear = 0, imonth = 0, iday = 0;
+  shifted_date(jd50, nbday, iyear, imonth, iday);
+  encode_datiso(iyear, imonth, iday, ih, im, is, ims, imc, datiso2);
 }
 
 void compar_datiso(std::string_view datiso1, std::string_view datiso2, double& dsec) {

@@ -43,13 +43,15 @@ TEST(Calendar, LeapYearsMatchTheGregorianRule) {
   }
 }
 
-// Every day from 1950-01-01 to 3000-12-31 against the standard calendar: day
-// of the year both ways, day numbers from 1950 and from 2000 both ways.
+// Every day from 1900-01-01 to 3000-12-31 against the standard calendar: day
+// of the year both ways, and from 1950 on the day numbers from 1950 and from
+// 2000 both ways.
 TEST(Calendar, EveryDayOfTheAcceptedRangeMatchesTheStandardCalendar) {
+  const chr::year_month_day d1900{chr::year{1900}, chr::January, chr::day{1}};
   const chr::year_month_day d1950{chr::year{1950}, chr::January, chr::day{1}};
   const chr::year_month_day d2000{chr::year{2000}, chr::January, chr::day{1}};
   const chr::sys_days last{chr::year_month_day{chr::year{3000}, chr::December, chr::day{31}}};
-  for (chr::sys_days s{d1950}; s <= last; s += chr::days{1}) {
+  for (chr::sys_days s{d1900}; s <= last; s += chr::days{1}) {
     const chr::year_month_day ymd{s};
     const int y = static_cast<int>(ymd.year());
     const int m = static_cast<int>(static_cast<unsigned>(ymd.month()));
@@ -61,6 +63,7 @@ TEST(Calendar, EveryDayOfTheAcceptedRangeMatchesTheStandardCalendar) {
     ASSERT_EQ(idoty, doty) << y << '-' << m << '-' << d;
     cdatdoty(doty, y, im, id);
     ASSERT_EQ(std::tie(im, id), std::tie(m, d)) << y << " day " << doty;
+    if (y < 1950) continue;
     cojd50(y, m, d, jd50);
     ASSERT_EQ(jd50, days_from(d1950, ymd)) << y << '-' << m << '-' << d;
     cojd00(y, m, d, jd00);

@@ -53,6 +53,11 @@ TEST(DecodeIsoTime, ReadsByColumnWithAnyFraction) {
       {"2007/03/23T12.34.56.123456Z", 2007, 3, 23, 12, 34, 56, 123, 456, 0.123456},
       {"2007-3 -23T 1:34:5 .25Z", 2007, 3, 23, 1, 34, 5, 250, 0, 0.25},
       {"0000-00-00T00:00:00.000000Z", 0, 0, 0, 0, 0, 0, 0, 0, 0.0},
+      // A fraction in exponent form is read as written; one far beyond a
+      // second saturates the milliseconds and the microseconds' difference.
+      {"2007-03-23T12:34:56.5E-1Z", 2007, 3, 23, 12, 34, 56, 50, 0, 0.05},
+      {"2007-03-23T12:34:56.1E10Z", 2007, 3, 23, 12, 34, 56, std::numeric_limits<int>::max(),
+       std::numeric_limits<int>::min(), 1.0e9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -299,6 +304,15 @@ TEST(ShiftIsoTime, StopsThroughTheRoutinesItCalls) {
       {"after 3000", [&] { addsecdbl_datiso("3000-12-31T23:59:59.500000Z", 0.5, out); },
        " julian day correspond to year grather than 3000\n",
        "STOP CDATJD50\t   *** ABORTED ! JULIAN DAY > YEAR 3000     ***\n"},
+      // The date is found before the "bis" line is written: no line before this stop.
+      {"after 3000, single", [&] { addsec_datiso("3000-12-31T23:59:59.500000Z", 0.5f, out); },
+       " julian day correspond to year grather than 3000\n",
+       "STOP CDATJD50\t   *** ABORTED ! JULIAN DAY > YEAR 3000     ***\n"},
+      // The text is encoded after the "bis" line.
+      {"short output, single", [&] { addsec_datiso("2007-03-23Z", 1.0f, short_out); },
+       " bis " + i11(0) + " " + i11(0) + " " + i11(1) + " " + i11(0) + " " + i11(0) +
+           "\n *** ABORTED !\n",
+       "STOP ENCODE_DATISO  *** ABORTED ! DATISO < 27 CHARACTERS     ***\n"},
       // A day count at the 32-bit limit must not overflow when added to the day number.
       {"huge shift",
        [&] { addsecdbl_datiso("2000-01-01T00:00:00.000000Z", 86400.0 * 2147483647.0, out); },
