@@ -9,7 +9,7 @@
 #include "channels.hpp"
 #include "free_form.hpp"
 #include "int_conversion.hpp"
-#include "saturate.hpp"
+#include "int_conversion.hpp"
 
 namespace meridlib {
 
@@ -190,7 +190,7 @@ void cjd1950(int iyear, int imonth, int iday, int& jd50) {
   // bits so that no year, however far, loops long or overflows.
   const std::int64_t years = std::int64_t{iyear} - 1950;
   const std::int64_t leaps = leap_years_to(std::int64_t{iyear} - 1) - leap_years_to(1949);
-  jd50 = saturate_int(std::int64_t{idoy} - 1 + 365 * years + leaps);
+  jd50 = utilitylib::saturate_int(std::int64_t{idoy} - 1 + 365 * years + leaps);
 }
 
 void cjd2000(int iyear, int imonth, int iday, int& jd00) {
@@ -201,7 +201,7 @@ void cjd2000(int iyear, int imonth, int iday, int& jd00) {
   }
   int jd50 = 0;
   cjd1950(iyear, imonth, iday, jd50);
-  jd00 = saturate_int(std::int64_t{jd50} - jd50_of_2000);
+  jd00 = utilitylib::saturate_int(std::int64_t{jd50} - jd50_of_2000);
 }
 
 void cdatj50(int jd50, int& iyear, int& imonth, int& iday) {
@@ -225,7 +225,7 @@ void cdatj50(int jd50, int& iyear, int& imonth, int& iday) {
 }
 
 void cdatj00(int jd00, int& iyear, int& imonth, int& iday) {
-  cdatj50(saturate_int(std::int64_t{jd00} + jd50_of_2000), iyear, imonth, iday);
+  cdatj50(utilitylib::saturate_int(std::int64_t{jd00} + jd50_of_2000), iyear, imonth, iday);
 }
 
 void cdoweek(int iyear, int imonth, int iday, int& idow) {
@@ -261,7 +261,7 @@ void cdatwee(int iweek, int iyear, int& imonth, int& iday) {
   if (d == 1) idoy += 7;
   // A week far outside the year is held at the 32-bit limits; cdatdoy then
   // refuses it like any other day outside the year.
-  cdatdoy(saturate_int(idoy), iyear, imonth, iday);
+  cdatdoy(utilitylib::saturate_int(idoy), iyear, imonth, iday);
 }
 
 void cfrdayn(int idow, std::span<char> cday, int& nbc) { day_name(french_days, idow, cday, nbc); }
@@ -308,7 +308,7 @@ void ctimhou(float hour, int& ih, int& im, int& is) {
 }
 
 void cmilday(int ih, int im, int is, int ims, int& milday) {
-  milday = saturate_int(3600000 * std::int64_t{ih} + 60000 * std::int64_t{im} +
+  milday = utilitylib::saturate_int(3600000 * std::int64_t{ih} + 60000 * std::int64_t{im} +
                         1000 * std::int64_t{is} + ims);
 }
 

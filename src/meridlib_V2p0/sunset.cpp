@@ -11,7 +11,7 @@
 #include "int_conversion.hpp"
 #include "local_frames.hpp"
 #include "mcalendar.hpp"
-#include "saturate.hpp"
+#include "int_conversion.hpp"
 #include "time_state.hpp"
 
 namespace meridlib {
@@ -52,7 +52,7 @@ int horizon_shift(int iyear, int imonth, int iday, float lat, float lon, int t0)
   float v1 = 0.0f, d1 = 0.0f, h1 = 0.0f;
   float v2 = 0.0f, d2 = 0.0f, h2 = 0.0f;
   sun_vdh(iyear, imonth, iday, lat, lon, t0, v1, d1, h1);
-  sun_vdh(iyear, imonth, iday, lat, lon, saturate_int(std::int64_t{t0} + idt), v2, d2, h2);
+  sun_vdh(iyear, imonth, iday, lat, lon, utilitylib::saturate_int(std::int64_t{t0} + idt), v2, d2, h2);
   float angle = 0.0f;
   float ratio = 0.0f;
   cangrat(v1, d1, h1, v2, d2, h2, angle, ratio);
@@ -131,11 +131,11 @@ void csunset(int iyear, int imonth, int iday, float lat, float lon, std::span<ch
   const bool set_found = milset != -1;
   if (rise_found) {
     const int icor = horizon_shift(iyear, imonth, iday, lat, lon, milris - idt);
-    milris = saturate_int(std::int64_t{milris} - icor);
+    milris = utilitylib::saturate_int(std::int64_t{milris} - icor);
   }
   if (set_found) {
     const int icor = horizon_shift(iyear, imonth, iday, lat, lon, milset);
-    milset = saturate_int(std::int64_t{milset} + icor);
+    milset = utilitylib::saturate_int(std::int64_t{milset} + icor);
   }
 
   set_undefined(tmer);
@@ -150,7 +150,7 @@ void csunset(int iyear, int imonth, int iday, float lat, float lon, std::span<ch
   if (rise_found == set_found) {
     std::int64_t dl = std::int64_t{milset} - milris;
     if (dl < 0) dl += ms_per_day;
-    write_clock(durd, length_format, saturate_int(dl));
+    write_clock(durd, length_format, utilitylib::saturate_int(dl));
   }
 }
 

@@ -30,8 +30,6 @@ std::int64_t days_before_year(int iyear) {
   return 365 * years + leap_years_upto(std::int64_t{iyear} - 1) - leap_years_upto(1949);
 }
 
-// A wide integer brought into 32 bits, saturating at the limits.
-int saturate(std::int64_t wide) { return trunc_int(static_cast<double>(wide)); }
 
 // The six termination texts of a second-code split, in the order of its tests.
 struct split_texts {
@@ -155,7 +153,7 @@ void cojd50(int iyear, int imonth, int iday, int& jd50) {
   }
   int idoty = 0;
   codoty(imonth, iday, iyear, idoty);
-  jd50 = saturate(std::int64_t{idoty} - 1 + days_before_year(iyear));
+  jd50 = saturate_int(std::int64_t{idoty} - 1 + days_before_year(iyear));
 }
 
 void cojd00(int iyear, int imonth, int iday, int& jd00) {
@@ -166,7 +164,7 @@ void cojd00(int iyear, int imonth, int iday, int& jd00) {
   int idoty = 0;
   codoty(imonth, iday, iyear, idoty);
   // Formed from the wide day count, so that both day numbers saturate alike.
-  jd00 = saturate(std::int64_t{idoty} - 1 + days_before_year(iyear) - 18262);
+  jd00 = saturate_int(std::int64_t{idoty} - 1 + days_before_year(iyear) - 18262);
 }
 
 void cdatjd50(int jd50, int& iyear, int& imonth, int& iday) {
@@ -211,7 +209,7 @@ void codecsecdblinv(double secdbl, int& nbday, int& ih, int& im, int& is, int& i
 void comilday(int ih, int im, int is, int ims, int& milday) {
   // Summed in 64 bits so that an hour of 597 or more saturates instead of
   // wrapping round.
-  milday = saturate(std::int64_t{ih} * 3600000 + std::int64_t{im} * 60000 +
+  milday = saturate_int(std::int64_t{ih} * 3600000 + std::int64_t{im} * 60000 +
                     std::int64_t{is} * 1000 + ims);
 }
 

@@ -17,4 +17,11 @@ inline std::int32_t trunc_int(double x) {
 }
 inline std::int32_t trunc_int(float x) { return trunc_int(static_cast<double>(x)); }
 
+// A 64-bit integer as a 32-bit one, held at the nearest limit beyond them.
+inline std::int32_t saturate_int(std::int64_t v) {
+  if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(v);
+}
+
 }  // namespace utilitylib
