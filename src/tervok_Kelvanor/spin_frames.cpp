@@ -54,8 +54,9 @@ void rot_to_fix(std::span<float> x, std::span<float> y, std::span<const double> 
     const double phi = sph[i] * despin_pi / 180.0;
     const double s = std::sin(phi);
     const double c = std::cos(phi);
-    const double xo = x[i] * c - y[i] * s;
-    const double yo = x[i] * s + y[i] * c;
+    const double xi = x[i], yi = y[i];
+    const double xo = xi * c - yi * s;
+    const double yo = xi * s + yi * c;
     x[i] = static_cast<float>(xo);
     y[i] = static_cast<float>(yo);
   }
