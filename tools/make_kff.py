@@ -6,6 +6,19 @@ the spin statistics after "START CONSTANT_DATA" and one time-vector record per s
 after "START INDEXED_DATA", then the three end markers.
 
     python3 tools/make_kff.py fixtures DIR   # the reader's test fixtures
+    python3 tools/make_kff.py example DIR    # the example: example.kff and SYNTH_MAG1.cal
+    python3 tools/make_kff.py setup DIR      # the set-up cases: short files of the same signal
+
+The example is a known magnetic field passed through a known sensor response. In the despun
+frame (DSL, Z along the spin axis) the field is a steady 18, -7.5, 31 nT plus a circularly
+polarised 1 Hz wave of 1.5 nT in the spin plane and a 0.6 Hz wave of 0.8 nT along the spin
+axis. The spacecraft spins with a period of 4 s: the field is turned into the spinning frame
+SSL by the spin phase of each sample, then into the sensor frame by the inverse of the fixed
+sensor-to-SSL matrix, and each sensor axis gives volts through its transfer function
+    H(f) = G (j f/fa) / (1 + j f/fa) / (1 + j f/fb),   fa = 0.5 Hz, fb = 5 Hz,
+with G = 0.050, 0.052 and 0.048 V/nT on axes 1, 2 and 3: a search coil, blind to a steady
+field, so the steady field shows only as the spin tone. The calibration file tabulates the
+same H from 0 to 8 Hz (half the 16 Hz sample rate) every 0.05 Hz.
 """
 
 import datetime
@@ -166,8 +179,174 @@ def fixtures(out):
     write(os.path.join(out, "block.kff"), kff(BASE, ITEMS, block))
 
 
+# The example's signal and sensor.
+EX_RATE = 16.0
+EX_SPIN = 4.0
+EX_ITEMS = [("2000-09-24T15:00:00.000000Z", EX_SPIN, 270.5, -64.25)]
+EX_START = datetime.datetime(2000, 9, 24, 15, 10, 50)
+EX_HEADER = dict(BASE, file="SYN1_L1_20000924_151050.kff",
+                 subtitle="Synthetic search coil: steady field, 1 Hz and 0.6 Hz waves")
+DC_FIELD = (18.0, -7.5, 31.0)
+GAINS = (0.050, 0.052, 0.048)
+F_HIGH, F_LOW = 0.5, 5.0
+# Sensor to SSL: row i gives SSL component i from the sensor components.
+SENSOR_TO_SSL = ((-0.537691, 0.843131, 0.004316),
+                 (-0.843039, -0.537696, 0.012899),
+                 (0.013196, 0.003295, 0.999913))
+
+
+def transfer(axis, f):
+    """Transfer function in V/nT of a sensor axis (0 to 2) at f Hz."""
+    jf = 1j * f
+    return GAINS[axis] * (jf / F_HIGH) / (1 + jf / F_HIGH) / (1 + jf / F_LOW)
+
+
+def inverse3(m):
+    (a, b, c), (d, e, f), (g, h, i) = m
+    det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g)
+    return ((( e * i - f * h) / det, -(b * i - c * h) / det, ( b * f - c * e) / det),
+            (-(d * i - f * g) / det, ( a * i - c * g) / det, -(a * f - c * d) / det),
+            (( d * h - e * g) / det, -(a * h - b * g) / det, ( a * e - b * d) / det))
+
+
+def dsl_terms():
+    """The field in DSL as terms (f, phasors of X, Y, Z): Re(phasor exp(2 pi j f t))."""
+    return [(0.0, (DC_FIELD[0], DC_FIELD[1], DC_FIELD[2])),
+            (1.0, (1.5, -1.5j, 0.0)),
+            (0.6, (0.0, 0.0, 0.8 * complex(math.cos(math.radians(30)), math.sin(math.radians(30)))))]
+
+
+def add_term(terms, f, phasor):
+    """Adds Re(phasor exp(2 pi j f t)) to a dict of frequency -> phasor, f >= 0."""
+    if f < 0:
+        f, phasor = -f, phasor.conjugate()
+    f = round(f, 12)
+    terms[f] = terms.get(f, 0) + phasor
+
+
+def product(terms, a_f, a, b_f, b):
+    """Adds Re(a e^(j w_a t)) Re(b e^(j w_b t)) to the terms."""
+    add_term(terms, a_f + b_f, 0.5 * a * b)
+    add_term(terms, a_f - b_f, 0.5 * a * b.conjugate())
+
+
+def sensor_terms(phase0):
+    """The field in the sensor frame as terms per axis, for a spin phase phase0 (degrees)
+    at t = 0: SSL x = X cos(phi) + Y sin(phi), y = -X sin(phi) + Y cos(phi), z = Z."""
+    fs = 1.0 / EX_SPIN
+    cos_p = complex(math.cos(math.radians(phase0)), math.sin(math.radians(phase0)))
+    sin_p = -1j * cos_p
+    ssl = [{}, {}, {}]
+    for f, (bx, by, bz) in dsl_terms():
+        bx, by, bz = complex(bx), complex(by), complex(bz)
+        product(ssl[0], f, bx, fs, cos_p)
+        product(ssl[0], f, by, fs, sin_p)
+        product(ssl[1], f, -bx, fs, sin_p)
+        product(ssl[1], f, by, fs, cos_p)
+        add_term(ssl[2], f, bz)
+    inv = inverse3(SENSOR_TO_SSL)
+    sensor = [{}, {}, {}]
+    for k in range(3):
+        for i in range(3):
+            for f, p in ssl[i].items():
+                sensor[k][f] = sensor[k].get(f, 0) + inv[k][i] * p
+    return sensor
+
+
+def volts(sensor, axis, t):
+    """Output of a sensor axis at t seconds: each term through the transfer function;
+    a steady term (f = 0) gives nothing, since H(0) = 0."""
+    v = 0.0
+    for f, p in sensor[axis].items():
+        if f > 0:
+            v += (transfer(axis, f) * p * complex(math.cos(2 * math.pi * f * t),
+                                                  math.sin(2 * math.pi * f * t))).real
+    return v
+
+
+def check_terms(sensor, phase0):
+    """The sum of the sensor terms equals the field turned directly, DSL to SSL by the spin
+    phase and SSL to the sensor frame by the inverse matrix, at a few times."""
+    inv = inverse3(SENSOR_TO_SSL)
+    for t in (0.0, 0.3, 1.7, 12.345, 100.0):
+        phi = math.radians(phase0 + 360.0 * t / EX_SPIN)
+        dsl = [sum((p * complex(math.cos(2 * math.pi * f * t), math.sin(2 * math.pi * f * t))).real
+                   for f, p in ((f, ph[k]) for f, ph in dsl_terms())) for k in range(3)]
+        ssl = (dsl[0] * math.cos(phi) + dsl[1] * math.sin(phi),
+               -dsl[0] * math.sin(phi) + dsl[1] * math.cos(phi), dsl[2])
+        for k in range(3):
+            direct = sum(inv[k][i] * ssl[i] for i in range(3))
+            terms = sum((p * complex(math.cos(2 * math.pi * f * t),
+                                     math.sin(2 * math.pi * f * t))).real
+                        for f, p in sensor[k].items())
+            assert abs(direct - terms) < 1e-9, (t, k, direct, terms)
+
+
+def example_records(seconds):
+    tref = datetime.datetime(2000, 9, 24, 15, 0, 0)
+    phase0 = (360.0 * (EX_START - tref).total_seconds() / EX_SPIN) % 360.0
+    sensor = sensor_terms(phase0)
+    check_terms(sensor, phase0)
+    step = datetime.timedelta(microseconds=round(1e6 / EX_RATE))
+    rows = []
+    for i in range(int(seconds * EX_RATE)):
+        t = i / EX_RATE
+        phase = (phase0 + 360.0 * t / EX_SPIN) % 360.0
+        rows.append(record(EX_START + i * step, EX_RATE, phase,
+                           volts(sensor, 0, t), volts(sensor, 1, t), volts(sensor, 2, t)))
+    return rows
+
+
+def calibration_lines():
+    rows = ["Transfer function of the synthetic three-axis search coil, V/nT",
+            "# Written by tools/make_kff.py, the project's own generator.",
+            "# H(f) = G (j f/fa) / (1 + j f/fa) / (1 + j f/fb)",
+            "#   fa = %.2f Hz (high-pass corner), fb = %.2f Hz (low-pass corner)" % (F_HIGH, F_LOW),
+            "#   G = %.3f, %.3f and %.3f V/nT on sensor axes 1, 2 and 3" % GAINS,
+            "# Tabulated from 0 to 8 Hz every 0.05 Hz; linear interpolation in between."]
+    rows += ["#"] * (19 - len(rows))
+    freqs = [0.05 * k for k in range(161)]
+    for axis, name in enumerate("XYZ"):
+        rows.append("# This is the %s axis (sensor axis %d), G = %.3f V/nT"
+                    % (name, axis + 1, GAINS[axis]))
+        rows.append("# frequency (Hz), real and imaginary parts (V/nT)")
+        rows.append("#")
+        for f in freqs:
+            h = transfer(axis, f)
+            rows.append("%10.4f %16.8E %16.8E" % (f, h.real, h.imag))
+    rows.append("END")
+    assert rows[19].startswith("# This is ")
+    return rows
+
+
+def example(out):
+    os.makedirs(out, exist_ok=True)
+    write(os.path.join(out, "example.kff"), kff(EX_HEADER, EX_ITEMS, example_records(160)))
+    write(os.path.join(out, "SYNTH_MAG1.cal"), calibration_lines())
+
+
+def setup(out):
+    """Short files of the example's signal for the set-up cases, which read no window."""
+    os.makedirs(out, exist_ok=True)
+    short = example_records(10)
+    write(os.path.join(out, "setup.kff"), kff(EX_HEADER, EX_ITEMS, short))
+    still = [("2000-09-24T15:00:00.000000Z", 0.0, 270.5, -64.25)]
+    write(os.path.join(out, "spin_zero.kff"), kff(EX_HEADER, still, short))
+    slow = [("2000-09-24T15:00:00.000000Z", 20000.0, 270.5, -64.25)]
+    write(os.path.join(out, "spin_slow.kff"), kff(EX_HEADER, slow, short))
+    # Records that give a sample rate of zero (columns 29-36 hold the rate).
+    write(os.path.join(out, "rate_zero.kff"),
+          kff(EX_HEADER, EX_ITEMS, [r[:28] + "%8.3f" % 0.0 + r[36:] for r in short]))
+    # Twelve items, of which only the first ten are listed and only item 1 is used.
+    many = EX_ITEMS + [("2000-09-24T%02d:30:00.000000Z" % k, EX_SPIN + 0.001 * k,
+                        270.5 + k, -64.25 - 0.5 * k) for k in range(1, 12)]
+    write(os.path.join(out, "many_items.kff"), kff(EX_HEADER, many, short))
+    write(os.path.join(out, "SYNTH_MAG1.cal"), calibration_lines())
+
+
 if __name__ == "__main__":
-    if len(sys.argv) == 3 and sys.argv[1] == "fixtures":
-        fixtures(sys.argv[2])
+    commands = {"fixtures": fixtures, "example": example, "setup": setup}
+    if len(sys.argv) == 3 and sys.argv[1] in commands:
+        commands[sys.argv[1]](sys.argv[2])
     else:
         sys.exit(__doc__)

@@ -15,10 +15,6 @@ using utilitylib::text_length;
 using utilitylib::write_formatted;
 using utilitylib::write_free;
 
-constexpr std::string_view dashes =
-    "------------------------------------------------------------------------";
-static_assert(dashes.size() == 72);
-
 // The first n characters of a text, n being its length.
 std::string_view up_to_length(std::span<const char> text) {
   const std::string_view s(text.data(), text.size());

@@ -5,10 +5,16 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "run_state.hpp"
 
 namespace tervok {
+
+// The separator of console blocks: 72 '-', written as one free-form text.
+inline constexpr std::string_view dashes =
+    "------------------------------------------------------------------------";
+static_assert(dashes.size() == 72);
 
 // Writes the banner: a separator line, the program's title, a separator.
 void banner();

@@ -3,6 +3,7 @@
 // standard input.
 
 #include "dialogue.hpp"
+#include "run_setup.hpp"
 #include "run_state.hpp"
 
 int main() {
@@ -11,5 +12,6 @@ int main() {
   tervok::r_inpara_rts(run.indata, run.pathn1, run.pathcal, run.idesp, run.fdet, run.fc, run.f1,
                        run.f2, run.nbp, run.duree, run.level, run.donpos, run.donposd);
   tervok::set_panel_flag(run.level, run.iselpa);
+  tervok::run_calibration(run);
   tervok::terminate_run(run.iprem);
 }

@@ -29,7 +29,9 @@ void coforstr(std::string_view line, std::span<char> format);
 //   Given:     value   float
 //   Returned:  format  at least 8 characters, blank after the format
 //   (f2.0) below 1.0e-36 in magnitude; (f3.0) for NaN and (f4.0) for an
-//   infinity, wide enough for "NaN", "+Inf" and "-Inf".
+//   infinity, wide enough for "NaN", "+Inf" and "-Inf". A mantissa that
+//   rounds up to 1.000000 counts as 0.1 of the next power of ten, so that the
+//   field holds the rounded value (10. for the float just below 10).
 //   Stops the run ("CBESTFOR ... FORMAT < 8 CHARACTERS") after three lines
 //   on standard output when format is shorter than 8 characters.
 void cbestfor(float value, std::span<char> format);

@@ -13,6 +13,7 @@
 
 #include "channels.hpp"
 #include "fixed_text.hpp"
+#include "result_file_test.hpp"
 
 namespace {
 
@@ -27,34 +28,7 @@ using flags = std::array<std::int32_t, 8>;
 
 const std::string dash_line(72, '-');
 
-// The header arguments of a typical run; each test changes what it looks at.
-struct header_args {
-  std::int32_t idset = 0;
-  fixed_text<64> fultit = "Synthetic ULF waveforms, orbit 12";
-  fixed_text<32> projet = "TESTPROJ";
-  fixed_text<32> experi = "MAG";
-  fixed_text<32> satname = "SC-1";
-  std::int32_t satnum = 2;
-  fixed_text<32> fnat = "MAGNETIC FIELD";
-  fixed_text<255> pathfn1 = "data/l1_test.kff";
-  fixed_text<255> pathcal = "cal";
-  std::int32_t iday = 5, imonth = 3, iyear = 2003, ih = 7, im = 4, isec = 9;
-  float duree = 60.0f;
-  std::int32_t nbp = 2048;
-  float fdet = 0.05f;
-  std::int32_t nlis = 40;
-  float fc = 0.1f, f1 = 0.2f, f2 = 12.5f;
-  flags iselpa{0, 0, 0, 0, 1, 0, 0, 0};
-  std::int32_t nbpan = 1, nbseq = 2;
-  fixed_text<32> expemode = "NORMAL MODE";
-  float fe = 25.0f, fs = 0.25f, rasc = 123.5f, dec = -45.25f;
-
-  void write() const {
-    wheatervok(idset, fultit, projet, experi, satname, satnum, fnat, pathfn1, pathcal, iday,
-               imonth, iyear, ih, im, isec, duree, nbp, fdet, nlis, fc, f1, f2, iselpa, nbpan,
-               nbseq, expemode, fe, fs, rasc, dec);
-  }
-};
+using header_args = rwtervoklib_test::header_values;
 
 // The 65 lines of the header written by header_args{} as it stands.
 std::vector<std::string> expected_default_header() {
@@ -127,24 +101,12 @@ std::vector<std::string> expected_default_header() {
   };
 }
 
-class WtervokTest : public ::testing::Test {
+class WtervokTest : public rwtervoklib_test::ResultFileTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("wtervok_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    utilitylib::bind_console(&in_, &out_, &err_);
-    utilitylib::set_throw_on_end(true);
+    ResultFileTest::SetUp();
     restart_numbering();
     reopen();
-  }
-  void TearDown() override {
-    utilitylib::close_all_channels();
-    utilitylib::bind_console(nullptr, nullptr, nullptr);
-    utilitylib::set_throw_on_end(false);
-    fs::remove_all(dir_);
   }
 
   // The panel numbering is kept for the whole process; a throwaway panel of
@@ -157,8 +119,6 @@ class WtervokTest : public ::testing::Test {
     wspatervok(all, -1, 1, "", 1.0f, 3, 0, {}, {}, {});
     utilitylib::close_channel(2);
   }
-
-  std::string path() const { return (dir_ / "tervok.resu").string(); }
 
   // Opens channel 2 on the result file again, for the next case of a table.
   void reopen() {
@@ -193,11 +153,6 @@ class WtervokTest : public ::testing::Test {
     }
     EXPECT_EQ(got.size(), want.size());
   }
-
-  fs::path dir_;
-  std::istringstream in_;
-  std::ostringstream out_;
-  std::ostringstream err_;
 };
 
 TEST_F(WtervokTest, FixedLinesHaveTheLengthsOfTheFormat) {

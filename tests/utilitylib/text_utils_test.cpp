@@ -307,7 +307,8 @@ TEST_F(FileCheck, PathsTheFileSystemCannotTakeCountAsMissing) {
       {past_limit, 1},
       {"/" + std::string(256, 'a'), 1},  // a name longer than the system allows
       {file_ + "/x", 1},                 // a file taken as a directory
-      {std::string("ab\0c", 4), 1},
+      // The name the system sees ends at the NUL; it is missing either way.
+      {(dir_ / "ab").string() + std::string("\0c", 2), 1},
       {"", 1},
       {"     ", 1},
   };
