@@ -13,9 +13,8 @@
 namespace {
 
 using namespace std::chrono;
-using meridlib_test::ConsoleTest;
 
-using EphemerisTest = ConsoleTest;
+using EphemerisTest = ConsoleCapture;
 
 constexpr double deg = 180.0 / 3.14159265358979323846;
 double in_degrees(double rad) { return rad * deg; }
@@ -62,7 +61,7 @@ std::array<double, 3> dipole_from_coefficients(int iyear, int idoy) {
   return {-b / n, -c / n, -a / n};
 }
 
-TEST(Dipole, ExamplesOfThePart) {
+TEST(Dipole, WorkedExamplesAt2005And1965) {
   meridlib::reset_dipole_state();
   float d1 = 0;
   float d2 = 0;
@@ -99,29 +98,33 @@ TEST(Dipole, AgreesWithTheFieldCoefficients) {
 }
 
 TEST_F(EphemerisTest, YearsOutsideTheModelWarnOncePerRun) {
+  // A fresh run: no warning printed yet.
+  meridlib::reset_dipole_state();
   float r1 = 0, r2 = 0, r3 = 0;
   meridlib::cdipdir(2010, 1, r1, r2, r3);
   float d1 = 0, d2 = 0, d3 = 0;
   meridlib::cdipdir(2011, 1, d1, d2, d3);
-  EXPECT_EQ(out(),
+  EXPECT_EQ(out_.str(),
             " * MERIDLIB/cdipdir: Warning! year=2011   dipole direction can be computed between "
             "1965-2010.   It will be computed for year 2010\n");
   EXPECT_TRUE(d1 == r1 && d2 == r2 && d3 == r3);
 
-  clear();
+  out_.str("");
+  err_.str("");
   meridlib::cdipdir(1965, 1, r1, r2, r3);
   meridlib::cdipdir(1960, 1, d1, d2, d3);
   EXPECT_TRUE(d1 == r1 && d2 == r2 && d3 == r3);
   meridlib::cdipdir(1964, 1, d1, d2, d3);
   EXPECT_TRUE(d1 == r1 && d2 == r2 && d3 == r3);
   meridlib::cdipdir(2011, 1, d1, d2, d3);
-  EXPECT_EQ(out(), "");
+  EXPECT_EQ(out_.str(), "");
 }
 
 TEST_F(EphemerisTest, AskedYearOfMoreThanFourDigitsIsStarred) {
+  meridlib::reset_dipole_state();
   float d1 = 0, d2 = 0, d3 = 0;
   meridlib::cdipdir(12345, 1, d1, d2, d3);
-  EXPECT_EQ(out(),
+  EXPECT_EQ(out_.str(),
             " * MERIDLIB/cdipdir: Warning! year=****   dipole direction can be computed between "
             "1965-2010.   It will be computed for year 2010\n");
 }
@@ -139,7 +142,7 @@ TEST(Dipole, RepeatedCallsGiveIdenticalResults) {
   EXPECT_TRUE(a1 == b1 && a2 == b2 && a3 == b3);
 }
 
-TEST(Sun, ExamplesOfThePartAt2000January1Noon) {
+TEST(Sun, WorkedExampleAt2000January1Noon) {
   float gst = 0, slong = 0, sra = 0, sdec = 0, obliq = 0;
   meridlib::csundir(2000, 1, 12, 0, 0, gst, slong, sra, sdec, obliq);
   EXPECT_NEAR(in_degrees(gst), 280.460, 0.0005);
@@ -209,7 +212,7 @@ TEST_F(EphemerisTest, YearsOutsideTheEphemerisStop) {
   float gst = 0, slong = 0, sra = 0, sdec = 0, obliq = 0;
   for (int y : {1901, 2099}) {
     meridlib::csundir(y, 1, 0, 0, 0, gst, slong, sra, sdec, obliq);
-    EXPECT_EQ(out(), "");
+    EXPECT_EQ(out_.str(), "");
   }
   struct stop_case {
     int year;
@@ -223,11 +226,12 @@ TEST_F(EphemerisTest, YearsOutsideTheEphemerisStop) {
                               " *** Meridlib/csundir: year must be > 1901 and < 2099\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.year);
-    clear();
-    EXPECT_EQ(status_of([&] { meridlib::csundir(c.year, 1, 0, 0, 0, gst, slong, sra, sdec, obliq); }),
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(end_status([&] { meridlib::csundir(c.year, 1, 0, 0, 0, gst, slong, sra, sdec, obliq); }),
               0);
-    EXPECT_EQ(out(), c.out);
-    EXPECT_EQ(err(), "STOP *** Meridlib/csundir: year must be > 1901 and < 2099\n");
+    EXPECT_EQ(out_.str(), c.out);
+    EXPECT_EQ(err_.str(), "STOP *** Meridlib/csundir: year must be > 1901 and < 2099\n");
   }
 }
 

@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "console_capture.hpp"
+#include "ephemeris.hpp"
 #include "time_state.hpp"
 
 namespace {
 
-using meridlib_test::ConsoleTest;
 
-using GlobalFramesTest = ConsoleTest;
+using GlobalFramesTest = ConsoleCapture;
 
 using transform = void (*)(float, float, float, float&, float&, float&);
 using vec = std::array<float, 3>;
@@ -200,6 +203,86 @@ const named all_transforms[] = {
     {"tsmamag", meridlib::tsmamag},
 };
 
+// The frames built in the test, as the rows of their axes in GEI, from the
+// classic sidereal-time polynomial, the Sun's low-precision ephemeris, the
+// fixed pole of the Sun's rotation and the dipole axis in GEO (which the
+// ephemeris tests check against the field coefficients).
+using dvec = std::array<double, 3>;
+using rows = std::array<dvec, 3>;
+dvec dcross(const dvec& a, const dvec& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+dvec unit(const dvec& a) {
+  const double n = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+  return {a[0] / n, a[1] / n, a[2] / n};
+}
+
+std::map<std::string, rows> frames_from_formulas(const int e[6]) {
+  using namespace std::chrono;
+  const sys_days day{year{e[0]} / e[1] / e[2]};
+  const int idoy = static_cast<int>((day - sys_days{year{e[0]} / January / 1}).count()) + 1;
+  const double du = static_cast<double>((day - sys_days{2000y / January / 1}).count()) - 0.5 +
+                    (e[3] * 3600 + e[4] * 60 + e[5]) / 86400.0;
+  const double rad = 3.14159265358979323846 / 180.0;
+  const double t = du / 36525.0;
+  const double gmst = (280.46061837 + 360.98564736629 * du + 0.000387933 * t * t) * rad;
+  const double lambda = (280.460 + 0.9856474 * du +
+                         1.915 * std::sin((357.528 + 0.9856003 * du) * rad) +
+                         0.020 * std::sin(2 * (357.528 + 0.9856003 * du) * rad)) *
+                        rad;
+  const double eps = (23.439 - 0.0000004 * du) * rad;
+  const dvec s = {std::cos(lambda), std::cos(eps) * std::sin(lambda),
+                  std::sin(eps) * std::sin(lambda)};
+  const dvec ecl = {0.0, -std::sin(eps), std::cos(eps)};
+  const dvec o = {std::cos(63.8 * rad) * std::cos(-74.0 * rad),
+                  std::cos(63.8 * rad) * std::sin(-74.0 * rad), std::sin(63.8 * rad)};
+  float d1 = 0, d2 = 0, d3 = 0;
+  meridlib::cdipdir(e[0], idoy, d1, d2, d3);
+  const dvec dg = {d1, d2, d3};
+  const double c = std::cos(gmst);
+  const double sn = std::sin(gmst);
+  const dvec d = {dg[0] * c - dg[1] * sn, dg[0] * sn + dg[1] * c, dg[2]};
+  const dvec gsm_y = unit(dcross(d, s));
+  const dvec gsq_y = unit(dcross(o, s));
+  const dvec mag_y = unit(dcross({0, 0, 1}, d));
+  return {{"gei", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
+          {"geo", {{{c, sn, 0}, {-sn, c, 0}, {0, 0, 1}}}},
+          {"gse", {s, dcross(ecl, s), ecl}},
+          {"gsm", {s, gsm_y, dcross(s, gsm_y)}},
+          {"gsq", {s, gsq_y, dcross(s, gsq_y)}},
+          {"sma", {dcross(gsm_y, d), gsm_y, d}},
+          {"mag", {dcross(mag_y, d), mag_y, d}}};
+}
+
+// Each transform, by the frames named in its own name, against the matrix
+// (target rows) times (source rows transposed) of the frames built above;
+// the formulas differ from the library's ephemeris by up to about 1e-4
+// radian (the Sun's low-precision ephemeris holds to 0.01 degree).
+TEST_F(GlobalFramesTest, EveryTransformMatchesFramesBuiltFromIndependentFormulas) {
+  meridlib::reset_time_state();
+  for (const auto& e : epochs) {
+    meridlib::ctimpar(e[0], e[1], e[2], e[3], e[4], e[5]);
+    const auto frames = frames_from_formulas(e);
+    for (const auto& n : all_transforms) {
+      const std::string name = n.name;
+      const rows& from = frames.at(name.substr(1, 3));
+      const rows& to = frames.at(name.substr(4, 3));
+      for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(testing::Message() << e[0] << '-' << e[1] << '-' << e[2] << ' ' << e[3]
+                                        << "h " << name << " of unit vector " << i);
+        vec unit_in{0, 0, 0};
+        unit_in[i] = 1.0f;
+        const vec got = turned(n.t, unit_in);
+        for (int j = 0; j < 3; ++j) {
+          // Component j of source axis i, in the target frame.
+          const double want = to[j][0] * from[i][0] + to[j][1] * from[i][1] + to[j][2] * from[i][2];
+          EXPECT_NEAR(got[j], want, 2.0e-4) << "component " << j;
+        }
+      }
+    }
+  }
+}
+
 // The composite transforms may write over their input; the others take
 // their inputs by value, so the same holds for every transform.
 TEST_F(GlobalFramesTest, OutputsMayBeTheInputVariables) {
@@ -218,6 +301,7 @@ TEST_F(GlobalFramesTest, OutputsMayBeTheInputVariables) {
 }
 
 TEST_F(GlobalFramesTest, BeforeAnySettingTheZeroStateGivesTheZeroRule) {
+  meridlib::reset_time_state();
   const vec v = {1.5f, -2.5f, 3.5f};
   struct zero_case {
     const char* name;

@@ -10,9 +10,8 @@
 
 namespace {
 
-using meridlib_test::ConsoleTest;
 
-using LocalFramesTest = ConsoleTest;
+using LocalFramesTest = ConsoleCapture;
 
 using vec = std::array<float, 3>;
 
@@ -142,6 +141,8 @@ TEST_F(LocalFramesTest, DmeHasZAlongTheDipoleAndTheRadialInItsXZPlane) {
     vec rd{};
     meridlib::tgeodme(r[0], r[1], r[2], p[0], p[1], rd[0], rd[1], rd[2]);
     EXPECT_NEAR(rd[1], 0.0, 3e-7);
+    // X = Y x P leans toward the point: the radial has a positive X.
+    EXPECT_GT(rd[0], 0.0f);
     const vec v = {3.0f, -1.0f, 0.5f};
     vec there{}, back{};
     meridlib::tgeodme(v[0], v[1], v[2], p[0], p[1], there[0], there[1], there[2]);
@@ -150,7 +151,95 @@ TEST_F(LocalFramesTest, DmeHasZAlongTheDipoleAndTheRadialInItsXZPlane) {
   }
 }
 
+// Every local pair there and back, at several epochs (for DME), points,
+// spin axes and spin-frame times.
+TEST_F(LocalFramesTest, EveryInversePairGivesTheVectorBack) {
+  const vec vectors[] = {{3.0f, -1.0f, 0.5f}, {-20.0f, 7.5f, 40.0f}, {0.0f, 0.0f, -1.0f}};
+  const int epochs[][6] = {{1966, 1, 1, 0, 0, 0}, {1995, 7, 4, 13, 0, 0}, {2010, 12, 31, 23, 0, 0}};
+  const vec spins[] = {{0.1f, -0.2f, 0.97f}, {-0.3f, 0.9f, 0.3f}, {0.5f, 0.0f, -3.0f}};
+  for (const auto& e : epochs) {
+    meridlib::ctimpar(e[0], e[1], e[2], e[3], e[4], e[5]);
+    for (const auto& p : points) {
+      for (const auto& v : vectors) {
+        SCOPED_TRACE(testing::Message() << e[0] << " lat " << p[0] << " lon " << p[1] << " ("
+                                        << v[0] << ", " << v[1] << ", " << v[2] << ')');
+        const double tol = 1.0e-6 * length(v);
+        vec there{}, back{};
+        meridlib::tgeovdh(v[0], v[1], v[2], p[0], p[1], there[0], there[1], there[2]);
+        meridlib::tvdhgeo(there[0], there[1], there[2], p[0], p[1], back[0], back[1], back[2]);
+        expect_near(back, v, tol);
+        meridlib::tgeodme(v[0], v[1], v[2], p[0], p[1], there[0], there[1], there[2]);
+        meridlib::tdmegeo(there[0], there[1], there[2], p[0], p[1], back[0], back[1], back[2]);
+        expect_near(back, v, tol);
+      }
+    }
+  }
+  for (const auto& a : spins) {
+    for (const auto& v : vectors) {
+      SCOPED_TRACE(testing::Message() << "spin " << a[0] << ' ' << a[1] << ' ' << a[2] << " ("
+                                      << v[0] << ", " << v[1] << ", " << v[2] << ')');
+      vec there{}, back{};
+      meridlib::tsr2gse(v[0], v[1], v[2], a[0], a[1], a[2], there[0], there[1], there[2]);
+      meridlib::tgsesr2(there[0], there[1], there[2], a[0], a[1], a[2], back[0], back[1], back[2]);
+      expect_near(back, v, 1.0e-6 * length(v));
+    }
+  }
+  const float times[][3] = {{0.25f, 0.5f, 4.0f}, {0.33f, -2.0f, 1234.5f}, {-0.2f, 1.0f, 7.7f}};
+  for (const auto& t : times) {
+    SCOPED_TRACE(testing::Message() << "f " << t[0] << " phase " << t[1] << " t " << t[2]);
+    float x = 0, y = 0, bx = 0, by = 0;
+    meridlib::tsr2sre(-20.0f, 7.5f, t[0], t[1], t[2], x, y);
+    meridlib::tsresr2(x, y, t[0], t[1], t[2], bx, by);
+    EXPECT_NEAR(bx, -20.0, 2.2e-5);
+    EXPECT_NEAR(by, 7.5, 2.2e-5);
+  }
+}
+
+// The inputs are read before any output is stored, so a call that writes
+// over its own input gives the result of distinct variables.
+TEST_F(LocalFramesTest, OutputsMayBeTheInputVariables) {
+  meridlib::ctimpar(2004, 4, 4, 4, 0, 0);
+  const vec v = {0.3f, -0.4f, 1.2f};
+  using local = void (*)(vec&, vec&);
+  struct alias_case {
+    const char* name;
+    local call;
+  };
+  const alias_case cases[] = {
+      {"tcarsph", [](vec& i, vec& o) { meridlib::tcarsph(i[0], i[1], i[2], o[0], o[1], o[2]); }},
+      {"tsphcar", [](vec& i, vec& o) { meridlib::tsphcar(i[0], i[1], i[2], o[0], o[1], o[2]); }},
+      {"tgeovdh",
+       [](vec& i, vec& o) { meridlib::tgeovdh(i[0], i[1], i[2], 0.7f, -2.1f, o[0], o[1], o[2]); }},
+      {"tdmegeo",
+       [](vec& i, vec& o) { meridlib::tdmegeo(i[0], i[1], i[2], 0.7f, -2.1f, o[0], o[1], o[2]); }},
+      {"tsr2gse",
+       [](vec& i, vec& o) {
+         meridlib::tsr2gse(i[0], i[1], i[2], 0.1f, -0.2f, 0.97f, o[0], o[1], o[2]);
+       }},
+      {"tsr2mfa",
+       [](vec& i, vec& o) {
+         meridlib::tsr2mfa(i[0], i[1], i[2], 3.0f, 4.0f, 12.0f, 0.1f, -0.2f, 0.97f, o[0], o[1],
+                           o[2]);
+       }},
+      {"tsr2sre",
+       [](vec& i, vec& o) {
+         o[2] = i[2];
+         meridlib::tsr2sre(i[0], i[1], 0.3f, 1.0f, 2.5f, o[0], o[1]);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vec in = v;
+    vec distinct{};
+    c.call(in, distinct);
+    vec same = v;
+    c.call(same, same);
+    EXPECT_EQ(same, distinct);
+  }
+}
+
 TEST_F(LocalFramesTest, DmeWithoutAYAxisKeepsOnlyTheDipoleComponent) {
+  meridlib::reset_time_state();
   // No time state: the dipole is zero.
   vec out{1, 1, 1};
   meridlib::tgeodme(1.0f, 2.0f, 3.0f, 0.3f, 0.3f, out[0], out[1], out[2]);

@@ -17,9 +17,8 @@
 namespace {
 
 using namespace std::chrono;
-using meridlib_test::ConsoleTest;
 
-using CalendarTest = ConsoleTest;
+using CalendarTest = ConsoleCapture;
 
 // Days from 1950-01-01 of a proleptic Gregorian date, in 64 bits, by the
 // civil-days algorithm (independent of the library and of <chrono>'s range).
@@ -118,7 +117,7 @@ TEST(Calendar, DayNumbersWeekdaysAndWeeksMatchChronoFrom1950To3000) {
   }
 }
 
-TEST(Calendar, EdgeValuesOfThePart) {
+TEST(Calendar, EdgeValuesAtTheRangeLimits) {
   int v = -1;
   meridlib::coleapy(1900, v);
   EXPECT_EQ(v, 0);
@@ -264,10 +263,11 @@ TEST_F(CalendarTest, RangeErrorsPrintTheirLinesAndStop) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    clear();
-    EXPECT_EQ(status_of(c.call), 0);
-    EXPECT_EQ(out(), c.out);
-    EXPECT_EQ(err(), c.err);
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(end_status(c.call), 0);
+    EXPECT_EQ(out_.str(), c.out);
+    EXPECT_EQ(err_.str(), c.err);
   }
 }
 
@@ -424,11 +424,12 @@ TEST(Clock, MillisecondsOfTheDayAreHeldAtThe32BitLimits) {
   EXPECT_EQ(milday, INT_MAX);
 }
 
-TEST_F(CalendarTest, MillisecondsOfTheDayBothWaysForEveryTimeOfDay) {
+TEST_F(CalendarTest, MillisecondsOfTheDayBothWaysMatchChronoForEveryTimeOfDay) {
   for (int ih = 0; ih < 24; ++ih) {
     for (int im = 0; im < 60; ++im) {
       for (int is = 0; is < 60; ++is) {
         for (int ims : {0, 1, 499, 999}) {
+          const milliseconds want = hours{ih} + minutes{im} + seconds{is} + milliseconds{ims};
           int milday = 0;
           meridlib::cmilday(ih, im, is, ims, milday);
           int h = -1;
@@ -436,15 +437,33 @@ TEST_F(CalendarTest, MillisecondsOfTheDayBothWaysForEveryTimeOfDay) {
           int s = -1;
           int ms = -1;
           meridlib::ctimmil(milday, h, m, s, ms);
-          if (h != ih || m != im || s != is || ms != ims) {
-            FAIL() << ih << ':' << im << ':' << is << '.' << ims << " gives " << h << ':' << m
-                   << ':' << s << '.' << ms;
+          if (milday != want.count() || h != ih || m != im || s != is || ms != ims) {
+            FAIL() << ih << ':' << im << ':' << is << '.' << ims << " gives " << milday << " and "
+                   << h << ':' << m << ':' << s << '.' << ms;
           }
         }
+        // Decimal hours, against the exact value in double precision.
+        float hour = 0.0f;
+        meridlib::chouday(ih, im, is, hour);
+        const double exact = duration<double, std::ratio<3600>>(hours{ih} + minutes{im} +
+                                                                seconds{is}).count();
+        ASSERT_NEAR(hour, exact, 2.0e-6) << ih << ':' << im << ':' << is;
       }
     }
   }
-  EXPECT_EQ(out(), "");
+  // Milliseconds that fall on no whole second, split as chrono splits them.
+  for (int milday = 0; milday < 86400000; milday += 997) {
+    const hh_mm_ss<milliseconds> want{milliseconds{milday}};
+    int h = -1;
+    int m = -1;
+    int s = -1;
+    int ms = -1;
+    meridlib::ctimmil(milday, h, m, s, ms);
+    ASSERT_TRUE(h == want.hours().count() && m == want.minutes().count() &&
+                s == want.seconds().count() && ms == want.subseconds().count())
+        << milday;
+  }
+  EXPECT_EQ(out_.str(), "");
 }
 
 TEST_F(CalendarTest, ClockTimeOfMillisecondsOutsideTheDay) {
@@ -471,7 +490,8 @@ TEST_F(CalendarTest, ClockTimeOfMillisecondsOutsideTheDay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.milday);
-    clear();
+    out_.str("");
+    err_.str("");
     int ih = 0;
     int im = 0;
     int is = 0;
@@ -481,7 +501,7 @@ TEST_F(CalendarTest, ClockTimeOfMillisecondsOutsideTheDay) {
     EXPECT_EQ(im, c.im);
     EXPECT_EQ(is, c.is);
     EXPECT_EQ(ims, c.ims);
-    EXPECT_EQ(out(), c.out);
+    EXPECT_EQ(out_.str(), c.out);
   }
 }
 

@@ -16,10 +16,23 @@
 
 namespace {
 
-using meridlib_test::ConsoleTest;
 using utilitylib::fixed_text;
 
-using SunsetTest = ConsoleTest;
+// Every test starts as a fresh run: no time state, no dipole warning yet.
+class SunsetTest : public ConsoleCapture {
+ protected:
+  void SetUp() override {
+    ConsoleCapture::SetUp();
+    meridlib::reset_time_state();
+  }
+  std::string out() const { return out_.str(); }
+  std::string err() const { return err_.str(); }
+  void clear() {
+    out_.str("");
+    err_.str("");
+  }
+  static int status_of(const std::function<void()>& call) { return end_status(call); }
+};
 
 constexpr double deg = std::numbers::pi / 180.0;
 

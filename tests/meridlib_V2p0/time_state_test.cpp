@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,9 +14,8 @@
 
 namespace {
 
-using meridlib_test::ConsoleTest;
 
-using TimeStateTest = ConsoleTest;
+using TimeStateTest = ConsoleCapture;
 
 constexpr double deg = 180.0 / 3.14159265358979323846;
 double in_degrees(double rad) { return rad * deg; }
@@ -111,7 +112,7 @@ TEST_F(TimeStateTest, FramesStayOrthonormalAtEveryHourFrom1901To2099) {
   // of the range tests.
   EXPECT_LT(worst_frames, 1.0e-6);
   EXPECT_LT(worst_angles, 8.0e-7);
-  EXPECT_EQ(err(), "");
+  EXPECT_EQ(err_.str(), "");
 }
 
 TEST_F(TimeStateTest, DirectionsAreUnitAndGeoIsGeiTurnedBySiderealTime) {
@@ -146,7 +147,7 @@ TEST_F(TimeStateTest, DirectionsAreUnitAndGeoIsGeiTurnedBySiderealTime) {
   }
 }
 
-TEST_F(TimeStateTest, ExamplesOfThePart) {
+TEST_F(TimeStateTest, WorkedExamplesOfTiltAndSunAngles) {
   meridlib::ctimpar(2000, 1, 1, 12, 0, 0);
   float gst = 0, slong = 0, sra = 0, sdec = 0, obliq = 0;
   meridlib::gsunpar(gst, slong, sra, sdec, obliq);
@@ -180,6 +181,73 @@ TEST_F(TimeStateTest, SunRotationAxisIsFixedInGei) {
   EXPECT_EQ(meridlib::timp02[12 - 1], first[2]);
 }
 
+// A setting replaces all sixteen blocks: what an earlier epoch left makes
+// no difference, and every block holds values of its own.
+TEST_F(TimeStateTest, EverySettingReplacesTheSixteenBlocksWhole) {
+  meridlib::reset_time_state();
+  meridlib::ctimpar(2007, 11, 3, 21, 40, 5);
+  const std::vector<float> fresh = snapshot();
+  meridlib::ctimpar(1972, 4, 30, 2, 0, 59);
+  EXPECT_NE(snapshot(), fresh);
+  meridlib::ctimpar(2007, 11, 3, 21, 40, 5);
+  EXPECT_EQ(snapshot(), fresh);
+
+  using namespace meridlib;
+  const std::vector<std::vector<float>> blocks = {
+      {timp00.begin(), timp00.end()}, {timp01.begin(), timp01.end()},
+      {timp02.begin(), timp02.end()}, {timp03.begin(), timp03.end()},
+      {timp04.begin(), timp04.end()}, {timp05.begin(), timp05.end()},
+      {timp06.begin(), timp06.end()}, {timp07.begin(), timp07.end()},
+      {timp08.begin(), timp08.end()}, {timp09.begin(), timp09.end()},
+      {timp10.begin(), timp10.end()}, {timp11.begin(), timp11.end()},
+      {timp12.begin(), timp12.end()}, {timp13.begin(), timp13.end()},
+      {timp14.begin(), timp14.end()}, {timp15.begin(), timp15.end()}};
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    SCOPED_TRACE(testing::Message() << "timp" << (b < 10 ? "0" : "") << b);
+    for (std::size_t k = 1; k <= blocks[b].size(); ++k) {
+      // Zero by construction: X of E in GEI (the ecliptic pole leans from Z
+      // toward -Y) and Z of the MAG Y axis (in the equator), in GEI and GEO.
+      const bool zero_by_design = (b == 1 && k == 7) || ((b == 7 || b == 12) && k == 6);
+      if (zero_by_design) {
+        EXPECT_EQ(blocks[b][k - 1], 0.0f) << "element " << k;
+      } else {
+        EXPECT_NE(blocks[b][k - 1], 0.0f) << "element " << k;
+      }
+      EXPECT_TRUE(std::isfinite(blocks[b][k - 1])) << "element " << k;
+    }
+  }
+}
+
+// Clock values far past the day (beyond 32-bit milliseconds, or hours that
+// no 32-bit integer holds) run on as a continuous time: a finite state, no stop.
+TEST_F(TimeStateTest, HoursFarBeyondTheDayGiveAFiniteState) {
+  const auto all_finite = [] {
+    for (float v : snapshot()) {
+      if (!std::isfinite(v)) return false;
+    }
+    return true;
+  };
+  // 600 hours into January 1 put the Sun where it is on January 26 at 0 h
+  // (the dipole keeps the day of the date).
+  float a[5];
+  float b[5];
+  meridlib::ctimpar(2000, 1, 1, 600, 0, 0);
+  meridlib::gsunpar(a[0], a[1], a[2], a[3], a[4]);
+  EXPECT_TRUE(all_finite());
+  meridlib::ctimpar(2000, 1, 26, 0, 0, 0);
+  meridlib::gsunpar(b[0], b[1], b[2], b[3], b[4]);
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(a[k], b[k], 2e-6f) << k;
+  meridlib::ctimpar(2000, 1, 1, INT_MAX, INT_MAX, INT_MAX);
+  EXPECT_TRUE(all_finite());
+  meridlib::ctimpar(2000, 1, 1, INT_MIN, INT_MIN, INT_MIN);
+  EXPECT_TRUE(all_finite());
+  meridlib::ctimpa2(18262, 1.0e30f);
+  EXPECT_TRUE(all_finite());
+  meridlib::ctimpa2(18262, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_TRUE(all_finite());
+  EXPECT_EQ(err_.str(), "");
+}
+
 TEST_F(TimeStateTest, DayNumberEntryPointsGiveTheSameState) {
   meridlib::ctimpar(2000, 1, 1, 12, 0, 0);
   const std::vector<float> want = snapshot();
@@ -200,6 +268,7 @@ TEST_F(TimeStateTest, DayNumberEntryPointsGiveTheSameState) {
 }
 
 TEST_F(TimeStateTest, GettersCopyTheStateAndGiveZerosBeforeAnySetting) {
+  meridlib::reset_time_state();
   float v[6] = {1, 1, 1, 1, 1, 1};
   meridlib::gsundir(v[0], v[1], v[2], v[3], v[4], v[5]);
   for (float x : v) EXPECT_EQ(x, 0.0f);
@@ -229,24 +298,26 @@ TEST_F(TimeStateTest, GettersCopyTheStateAndGiveZerosBeforeAnySetting) {
 TEST_F(TimeStateTest, BadMonthStopsBeforeAnythingIsStored) {
   meridlib::ctimpar(2001, 4, 4, 4, 4, 4);
   const std::vector<float> before = snapshot();
-  EXPECT_EQ(status_of([] { meridlib::ctimpar(2001, 13, 1, 0, 0, 0); }), 0);
-  EXPECT_EQ(out(),
+  EXPECT_EQ(end_status([] { meridlib::ctimpar(2001, 13, 1, 0, 0, 0); }), 0);
+  EXPECT_EQ(out_.str(),
             " *** Meridlib/cdoyear: imonth =           13\n"
             " *** Meridlib/cdoyear: imonth must be between 1 or 12\n");
-  EXPECT_EQ(err(), "STOP *** Meridlib/cdoyear: imonth must be between 1 or 12\n");
+  EXPECT_EQ(err_.str(), "STOP *** Meridlib/cdoyear: imonth must be between 1 or 12\n");
   EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(TimeStateTest, Year1900StopsInTheEphemerisAfterTheDipoleIsStored) {
+  // A fresh run, so that the dipole year warning is printed.
+  meridlib::reset_time_state();
   meridlib::ctimpar(2001, 4, 4, 4, 4, 4);
   const std::vector<float> before = snapshot();
-  EXPECT_EQ(status_of([] { meridlib::ctimpar(1900, 6, 1, 0, 0, 0); }), 0);
-  EXPECT_EQ(out(),
+  EXPECT_EQ(end_status([] { meridlib::ctimpar(1900, 6, 1, 0, 0, 0); }), 0);
+  EXPECT_EQ(out_.str(),
             " * MERIDLIB/cdipdir: Warning! year=1900   dipole direction can be computed between "
             "1965-2010.   It will be computed for year 1965\n"
             " *** Meridlib/csundir: year =         1900\n"
             " *** Meridlib/csundir: year must be > 1901 and < 2099\n");
-  EXPECT_EQ(err(), "STOP *** Meridlib/csundir: year must be > 1901 and < 2099\n");
+  EXPECT_EQ(err_.str(), "STOP *** Meridlib/csundir: year must be > 1901 and < 2099\n");
   // 1900-06-01 is day 152; the axis is that of the same day of 1965.
   meridlib::reset_dipole_state();
   float d1 = 0, d2 = 0, d3 = 0;
@@ -262,8 +333,8 @@ TEST_F(TimeStateTest, Year1900StopsInTheEphemerisAfterTheDipoleIsStored) {
 }
 
 TEST_F(TimeStateTest, DayNumberOutsideTheCalendarStops) {
-  EXPECT_EQ(status_of([] { meridlib::ctimpa2(-1, 0.0f); }), 0);
-  EXPECT_EQ(err(), "STOP *** Meridlib/cdatdoy: day of the year must be GT 0\n");
+  EXPECT_EQ(end_status([] { meridlib::ctimpa2(-1, 0.0f); }), 0);
+  EXPECT_EQ(err_.str(), "STOP *** Meridlib/cdatdoy: day of the year must be GT 0\n");
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ TEST_F(WindowTest, EndMarkersCutTheWindowAndLeaveTheRestCleared) {
 TEST_F(WindowTest, SampleRateChangesAfterTheFirstWindow) {
   // Records at 1000 Hz: a change of exactly fen/1000 is no anomaly.
   std::vector<rec> w;
-  for (int k = 0; k < 16; ++k) w.push_back({t0 + k * 1000LL, 1000.0, 0.0, 0.1 * k, -0.1 * k, k});
+  for (int k = 0; k < 16; ++k) w.push_back({t0 + k * 1000LL, 1000.0, 0.0, 0.1 * k, -0.1 * k, static_cast<double>(k)});
   struct Case {
     float fenpre;
     std::int32_t iseq;

@@ -307,7 +307,7 @@ class FormattedTest : public ::testing::Test {
   std::ostringstream err_;
 };
 
-TEST_F(FormattedTest, WritesRecordsOfThePartExamples) {
+TEST_F(FormattedTest, WritesRecordsOfTheWorkedExamples) {
   write_formatted(6, "(3e14.6)", 1.5f, -2.0f);
   EXPECT_EQ(output(), "  0.150000E+01 -0.200000E+01\n");
 

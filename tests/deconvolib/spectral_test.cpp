@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console_scope.hpp"
+#include "spectral.hpp"
+
+namespace {
+
+using cplx = std::complex<float>;
+using cdbl = std::complex<double>;
+using deconvolib::fftpatn;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A deterministic series in [-1, 1), complex, from a linear congruential
+// generator of the test's own.
+std::vector<cplx> test_series(int n, std::uint32_t seed) {
+  std::vector<cplx> s(static_cast<std::size_t>(n));
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+  };
+  for (cplx& v : s) {
+    const float re = next();
+    v = {re, next()};
+  }
+  return s;
+}
+
+// The direct discrete Fourier sum in double precision: sign -1 divided by
+// n, sign +1 unscaled.
+std::vector<cdbl> direct_dft(const std::vector<cplx>& x, int sign) {
+  const std::size_t n = x.size();
+  std::vector<cdbl> out(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    cdbl sum = 0.0;
+    for (std::size_t t = 0; t < n; ++t) {
+      const double a = sign * 2.0 * kPi * static_cast<double>((t * k) % n) / static_cast<double>(n);
+      sum += cdbl(x[t].real(), x[t].imag()) * cdbl(std::cos(a), std::sin(a));
+    }
+    out[k] = sign < 0 ? sum / static_cast<double>(n) : sum;
+  }
+  return out;
+}
+
+// Relative L2 distance and largest element error over the largest modulus.
+void compare(const std::vector<cplx>& got, const std::vector<cdbl>& want, double& l2,
+             double& peak) {
+  double num = 0.0, den = 0.0, maxerr = 0.0, maxmod = 0.0;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const double e = std::abs(cdbl(got[i].real(), got[i].imag()) - want[i]);
+    num += e * e;
+    den += std::norm(want[i]);
+    maxerr = std::max(maxerr, e);
+    maxmod = std::max(maxmod, std::abs(want[i]));
+  }
+  l2 = std::sqrt(num / den);
+  peak = maxerr / maxmod;
+}
+
+// ------------------------------------------------------------ transform
+
+TEST(Fftpatn, MatchesTheDirectSumInBothDirections) {
+  for (int n : {1, 2, 4, 8, 16, 64, 256, 1024, 4096}) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    const std::vector<cplx> x = test_series(n, static_cast<std::uint32_t>(n));
+    // Single-precision rounding grows like log2(n) at most.
+    const double tol = 1.2e-7 * (std::log2(n) + 1.0) * 4.0;
+    for (int flag : {1, -1}) {
+      SCOPED_TRACE("flag = " + std::to_string(flag));
+      std::vector<cplx> s = x;
+      fftpatn(s, n, flag);
+      double l2 = 0, peak = 0;
+      compare(s, direct_dft(x, flag == 1 ? -1 : 1), l2, peak);
+      EXPECT_LT(l2, tol);
+      EXPECT_LT(peak, 4.0 * tol);
+    }
+  }
+}
+
+TEST(Fftpatn, AnyFlagOtherThanOneIsTheInverse) {
+  const std::vector<cplx> x = test_series(32, 7);
+  std::vector<cplx> a = x, b = x;
+  fftpatn(a, 32, -1);
+  fftpatn(b, 32, 0);
+  EXPECT_EQ(a, b);
+}
+
+TEST(Fftpatn, RoundTripRestoresTheSeries) {
+  for (int n : {2, 128, 2048, 4096}) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    const std::vector<cplx> x = test_series(n, 99);
+    std::vector<cplx> s = x;
+    fftpatn(s, n, 1);
+    fftpatn(s, n, -1);
+    float maxerr = 0.0f;
+    for (std::size_t i = 0; i < x.size(); ++i) maxerr = std::max(maxerr, std::abs(s[i] - x[i]));
+    EXPECT_LT(maxerr, 2e-6f);
+  }
+}
+
+TEST(Fftpatn, ConstantAndCosineLandInTheirBins) {
+  constexpr int n = 64;
+  std::vector<cplx> s(n, cplx(2.5f, 0.0f));
+  fftpatn(s, n, 1);
+  EXPECT_FLOAT_EQ(s[0].real(), 2.5f);
+  for (int i = 2; i <= n; ++i) EXPECT_LT(std::abs(s[i - 1]), 1e-6f) << "bin " << i;
+
+  // 1 in bin 1 gives n ones.
+  std::vector<cplx> e(n, cplx(0.0f, 0.0f));
+  e[0] = 1.0f;
+  fftpatn(e, n, -1);
+  for (const cplx& v : e) EXPECT_EQ(v, cplx(1.0f, 0.0f));
+
+  // cos(2 pi 3 t / n): 0.5 in bins 4 and n-2.
+  std::vector<cplx> c(n);
+  for (int t = 0; t < n; ++t) c[t] = static_cast<float>(std::cos(2.0 * kPi * 3 * t / n));
+  fftpatn(c, n, 1);
+  for (int i = 1; i <= n; ++i) {
+    const float want = (i == 4 || i == n - 2) ? 0.5f : 0.0f;
+    EXPECT_NEAR(c[i - 1].real(), want, 1e-6f) << "bin " << i;
+    EXPECT_NEAR(c[i - 1].imag(), 0.0f, 1e-6f) << "bin " << i;
+  }
+}
+
+// Lengths the transform refuses end the run with exit status 2 before any
+// value is touched (the sanitizer build sees any access beyond the array).
+TEST(Fftpatn, RefusedLengthsEndTheRunWithStatusTwo) {
+  struct Case {
+    int n;
+    std::size_t size;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {0, 8, "Runtime error: Window length 0 of the transform below 1\n"},
+      {-4, 8, "Runtime error: Window length -4 of the transform below 1\n"},
+      {6, 6, "Runtime error: Window length 6 of the transform not a power of two\n"},
+      {12, 16, "Runtime error: Window length 12 of the transform not a power of two\n"},
+      {16, 8, "Runtime error: Window length 16 beyond the 8 values of the series\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("n = " + std::to_string(c.n));
+    utilitylib_test::console con;
+    std::vector<cplx> s(c.size, cplx(1.0f, 2.0f));
+    const std::vector<cplx> before = s;
+    EXPECT_EQ(utilitylib_test::end_status([&] { fftpatn(s, c.n, 1); }), 2);
+    const std::string err = con.err.str();
+    EXPECT_EQ(err.substr(err.find('\n') + 1), c.reason);
+    EXPECT_EQ(err.rfind("At line ", 0), 0u);
+    EXPECT_EQ(s, before);
+    EXPECT_EQ(con.out.str(), "");
+  }
+}
+
+// ------------------------------------------------------------ taper and mean
+
+TEST(Apotrap, WeightsOfTheTwoEnds) {
+  struct Case {
+    int n;
+    std::vector<double> head;  // weights of points 1 to na, mirrored at the end
+  };
+  const Case cases[] = {
+      {8, {}},
+      {15, {}},
+      {16, {0.0}},  // one point per end: a finite weight, not 0/0
+      {31, {0.0}},
+      {32, {0.0, 1.0}},
+      {64, {0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("n = " + std::to_string(c.n));
+    std::vector<cplx> s(static_cast<std::size_t>(c.n), cplx(3.0f, -1.5f));
+    deconvolib::apotrap(s, c.n);
+    const int na = static_cast<int>(c.head.size());
+    for (int i = 1; i <= c.n; ++i) {
+      double w = 1.0;
+      if (i <= na) w = c.head[i - 1];
+      if (i > c.n - na) w = c.head[c.n - i];
+      ASSERT_TRUE(std::isfinite(s[i - 1].real())) << "point " << i;
+      EXPECT_FLOAT_EQ(s[i - 1].real(), static_cast<float>(3.0 * w)) << "point " << i;
+      EXPECT_FLOAT_EQ(s[i - 1].imag(), static_cast<float>(-1.5 * w)) << "point " << i;
+    }
+  }
+}
+
+TEST(Centrac, RemovesAndReturnsTheComplexMean) {
+  std::vector<cplx> s = {{1, 10}, {2, 20}, {3, 30}, {6, 40}};
+  float armoy = 0, aimoy = 0;
+  deconvolib::centrac(s, 4, armoy, aimoy);
+  EXPECT_EQ(armoy, 3.0f);
+  EXPECT_EQ(aimoy, 25.0f);
+  EXPECT_EQ(s, (std::vector<cplx>{{-2, -15}, {-1, -5}, {0, 5}, {3, 15}}));
+}
+
+// ------------------------------------------------------------ transfer function
+
+struct Request {
+  float f;
+  std::int32_t ix;
+  std::string path;
+  float fe;
+};
+std::vector<Request> g_requests;
+cplx g_value{2.0f, 1.0f};
+
+cplx recording_provider(float f, std::int32_t ix, std::string_view path, float fe) {
+  g_requests.push_back({f, ix, std::string(path), fe});
+  return g_value;
+}
+
+TEST(Corgain, AsksEachBinItsFrequencyAndUsesTheConjugateAbove) {
+  constexpr int n = 16;
+  const float fe = 8.0f;
+  const float df = fe / n;
+  g_requests.clear();
+  g_value = {2.0f, 1.0f};
+  std::vector<cplx> s(n, cplx(5.0f, 0.0f));
+  deconvolib::corgain(s, n, df, fe, recording_provider, 2, "cal/path.cal");
+  ASSERT_EQ(g_requests.size(), static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i) {
+    SCOPED_TRACE("bin " + std::to_string(i));
+    const Request& r = g_requests[i - 1];
+    const int k = i <= n / 2 ? i - 1 : n + 1 - i;
+    EXPECT_EQ(r.f, i == 1 ? df / 10.0f : static_cast<float>(k) * df);
+    EXPECT_EQ(r.ix, 2);
+    EXPECT_EQ(r.path, "cal/path.cal");
+    EXPECT_EQ(r.fe, fe);
+    // 5 / (2 + i) = 2 - i; 5 / (2 - i) = 2 + i.
+    const cplx want = i <= n / 2 ? cplx(2.0f, -1.0f) : cplx(2.0f, 1.0f);
+    EXPECT_NEAR(s[i - 1].real(), want.real(), 1e-6f);
+    EXPECT_NEAR(s[i - 1].imag(), want.imag(), 1e-6f);
+  }
+  EXPECT_EQ(g_requests[n / 2].f, fe / 2.0f);  // bin n/2+1 counts as -fe/2
+  EXPECT_EQ(g_requests[1].f, df);
+  EXPECT_EQ(g_requests[n - 1].f, df);
+}
+
+TEST(Corgain, ModulusBelowTheFloorMultipliesByAMillion) {
+  for (cplx g : {cplx(0.0f, 0.0f), cplx(5e-7f, -5e-7f)}) {
+    g_value = g;
+    std::vector<cplx> s(4, cplx(1.5f, -2.0f));
+    deconvolib::corgain(s, 4, 0.25f, 1.0f, recording_provider, 1, "p");
+    for (const cplx& v : s) {
+      EXPECT_FLOAT_EQ(v.real(), 1.5e6f);
+      EXPECT_FLOAT_EQ(v.imag(), -2.0e6f);
+    }
+  }
+}
+
+// ------------------------------------------------------------ delay and band
+
+TEST(Coretar, OneSampleDelayTurnsBinTwoAndAdvancesTheWaveform) {
+  constexpr int n = 32;
+  const float fe = 4.0f;
+  std::vector<cplx> s(n, cplx(1.0f, 0.0f));
+  deconvolib::coretar(s, n, fe, 1.0f / fe);
+  EXPECT_NEAR(std::arg(s[1]), 2.0 * kPi / n, 1e-6);
+  EXPECT_NEAR(std::arg(s[n - 1]), -2.0 * kPi / n, 1e-6);
+  EXPECT_EQ(s[0], cplx(1.0f, 0.0f));
+
+  // Through the transform: the output at sample t is the input at t + 1.
+  std::vector<cplx> x = test_series(n, 5);
+  std::vector<cplx> w = x;
+  fftpatn(w, n, 1);
+  deconvolib::coretar(w, n, fe, 1.0f / fe);
+  fftpatn(w, n, -1);
+  for (int t = 0; t < n; ++t) EXPECT_LT(std::abs(w[t] - x[(t + 1) % n]), 2e-6f) << "t " << t;
+
+  std::vector<cplx> z = x;
+  deconvolib::coretar(z, n, fe, 0.0f);
+  EXPECT_EQ(z, x);
+}
+
+TEST(Filtspe, BothLimitsBelongToTheBand) {
+  constexpr int n = 16;
+  const float fe = 16.0f;  // df = 1 Hz
+  struct Case {
+    float flow, fhigh;
+    std::vector<int> kept;  // bins left unchanged
+  };
+  const Case cases[] = {
+      {0.5f, 8.0f, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+      {0.0f, 8.0f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+      {2.0f, 3.0f, {3, 4, 14, 15}},
+      {7.5f, 8.0f, {9}},
+      {3.5f, 3.9f, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.flow) + " to " + std::to_string(c.fhigh));
+    std::vector<cplx> s(n, cplx(1.0f, 1.0f));
+    deconvolib::filtspe(s, n, fe / n, c.flow, c.fhigh);
+    for (int i = 1; i <= n; ++i) {
+      const bool kept = std::find(c.kept.begin(), c.kept.end(), i) != c.kept.end();
+      EXPECT_EQ(s[i - 1], kept ? cplx(1.0f, 1.0f) : cplx(0.0f, 0.0f)) << "bin " << i;
+    }
+  }
+}
+
+}  // namespace
