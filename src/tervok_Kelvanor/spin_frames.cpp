@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "dialogue.hpp"
 #include "formatted.hpp"
 #include "free_form.hpp"
 
@@ -11,10 +12,6 @@ namespace {
 
 using utilitylib::write_formatted;
 using utilitylib::write_free;
-
-// The driver's format of a text and a value, with room for an integer and a
-// second value.
-constexpr std::string_view report_format = "(a,f10.6,a,i6,a,f10.6)";
 
 // Rows of the sensor-to-SSL matrix: one SSL component from sensor X, Y, Z.
 constexpr float m11 = -0.537691f, m12 = 0.843131f, m13 = 0.004316f;
@@ -72,7 +69,7 @@ std::int32_t repair_spin_phases(std::span<double> sph, std::int32_t nbp, float f
     if (!(phase > 361.0)) continue;
     ++icor;
     if (icor == 1) {
-      write_free(6, std::string(72, '-'));
+      write_free(6, dashes);
       write_formatted(6, report_format, "spin phase at 1st pnt=", sph[0]);
       sph[0] = modulo_360(sph[0]);
       write_formatted(6, report_format, "Modulo 2 pi, so be it =", sph[0]);
