@@ -108,7 +108,7 @@ void correct_band_limits(run_state& run, window_values& w) {
     run.f2 = w.fmax;
     write_free(stdout_channel, "f2 < f1, set to fmax= ", w.fmax);
   }
-  w.nlis = run.fdet < 1.0e-30f ? 0 : utilitylib::trunc_int(run.fe / run.fdet + 0.5f);
+  w.nlis = detrend_points(run.fe, run.fdet);
 }
 
 void write_headers(const run_state& run, const window_values& w) {
@@ -314,6 +314,10 @@ void step_title(std::int32_t step, float f1, float f2, utilitylib::fixed_text<25
   } else {
     com = base;
   }
+}
+
+std::int32_t detrend_points(float fe, float fdet) {
+  return fdet < 1.0e-30f ? 0 : utilitylib::trunc_int(fe / fdet + 0.5f);
 }
 
 float fold_phase_difference(float phaxc, float phayc) {

@@ -55,6 +55,11 @@ void window_time_reference(run_state& run, window_values& w);
 // band limits f1 and f2 after their base text.
 void step_title(std::int32_t step, float f1, float f2, utilitylib::fixed_text<255>& com);
 
+// Points of the detrend's moving average for a detrend frequency fdet at the
+// sample rate fe: 0 without detrend (fdet below 1e-30), otherwise fe / fdet
+// rounded, saturating at the int32 limits for a tiny frequency.
+std::int32_t detrend_points(float fe, float fdet);
+
 // The phase difference Y - X folded into -180 to 180 degrees.
 float fold_phase_difference(float phaxc, float phayc);
 
