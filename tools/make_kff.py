@@ -8,6 +8,7 @@ after "START INDEXED_DATA", then the three end markers.
     python3 tools/make_kff.py fixtures DIR   # the reader's test fixtures
     python3 tools/make_kff.py example DIR    # the example: example.kff and SYNTH_MAG1.cal
     python3 tools/make_kff.py setup DIR      # the set-up cases: short files of the same signal
+    python3 tools/make_kff.py damaged DIR    # the window-loop cases: damaged files of the example
 
 The example is a known magnetic field passed through a known sensor response. In the despun
 frame (DSL, Z along the spin axis) the field is a steady 18, -7.5, 31 nT plus a circularly
@@ -344,8 +345,19 @@ def setup(out):
     write(os.path.join(out, "SYNTH_MAG1.cal"), calibration_lines())
 
 
+def damaged(out):
+    """Damaged files of the example's first 30 s for the window-loop cases."""
+    os.makedirs(out, exist_ok=True)
+    records = example_records(30)
+    # Cut short: no end markers, so the reader meets the end of the file.
+    write(os.path.join(out, "truncated.kff"), kff(EX_HEADER, EX_ITEMS, records, ends=()))
+    # Record 100 (15:10:56.1875) left out: a gap of two sample periods.
+    gap = records[:99] + records[100:]
+    write(os.path.join(out, "gap.kff"), kff(EX_HEADER, EX_ITEMS, gap))
+
+
 if __name__ == "__main__":
-    commands = {"fixtures": fixtures, "example": example, "setup": setup}
+    commands = {"fixtures": fixtures, "example": example, "setup": setup, "damaged": damaged}
     if len(sys.argv) == 3 and sys.argv[1] in commands:
         commands[sys.argv[1]](sys.argv[2])
     else:
