@@ -57,24 +57,29 @@ TEST(WindowTimeReference, DayNumberSecondsOfDayAndJulianSeconds) {
 }
 
 TEST(StepTitle, BaseTextsAndTheBandOfStepsFiveToEight) {
-  utilitylib::fixed_text<255> com;
-  tervok::step_title(1, 0.2f, 64.0f, com);
-  EXPECT_EQ(com.trimmed(), "step 1: TM data in spinning system [Volt]");
-  tervok::step_title(4, 0.2f, 64.0f, com);
-  EXPECT_EQ(com.trimmed(), "step 4: Calibrated data in SSL spinning system [nT] without DC");
-  tervok::step_title(5, 0.2f, 64.0f, com);
-  EXPECT_EQ(com.trimmed(), "step 5: Calibrated data in DSL system [nT] without DC (  0.20-  64.00 Hz)");
-  tervok::step_title(6, 0.0f, 8.0f, com);
-  EXPECT_EQ(com.trimmed(), "step 6: Calibrated data in DSL system [nT] with DC (  0.00-   8.00 Hz)");
+  struct Case {
+    std::int32_t step;
+    float f1, f2;
+    const char* title;
+  };
   // The base texts of steps 7 and 8 end with a blank, so two blanks come
   // before the parenthesis.
-  tervok::step_title(7, 0.2f, 64.0f, com);
-  EXPECT_EQ(com.trimmed(), "step 7: Calibrated data in GSE system [nT]  (  0.20-  64.00 Hz)");
-  tervok::step_title(8, 12.5f, 1000.0f, com);
-  EXPECT_EQ(com.trimmed(), "step 8: Calibrated data in GSM system [nT]  ( 12.50-1000.00 Hz)");
-  // The whole 255 characters are the title: the rest is blank.
-  EXPECT_EQ(com.view().size(), 255u);
-  EXPECT_EQ(com.view().find_first_not_of(' ', com.trimmed().size()), std::string_view::npos);
+  const Case cases[] = {
+      {1, 0.2f, 64.0f, "step 1: TM data in spinning system [Volt]"},
+      {4, 0.2f, 64.0f, "step 4: Calibrated data in SSL spinning system [nT] without DC"},
+      {5, 0.2f, 64.0f, "step 5: Calibrated data in DSL system [nT] without DC (  0.20-  64.00 Hz)"},
+      {6, 0.0f, 8.0f, "step 6: Calibrated data in DSL system [nT] with DC (  0.00-   8.00 Hz)"},
+      {7, 0.2f, 64.0f, "step 7: Calibrated data in GSE system [nT]  (  0.20-  64.00 Hz)"},
+      {8, 12.5f, 1000.0f, "step 8: Calibrated data in GSM system [nT]  ( 12.50-1000.00 Hz)"},
+  };
+  utilitylib::fixed_text<255> com;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    tervok::step_title(c.step, c.f1, c.f2, com);
+    EXPECT_EQ(com.trimmed(), c.title);
+    // The whole 255 characters are the title: the rest is blank.
+    EXPECT_EQ(com.view().find_first_not_of(' ', com.trimmed().size()), std::string_view::npos);
+  }
 }
 
 TEST(PhaseDifference, FoldedIntoAHalfTurnEitherSide) {
