@@ -1,5 +1,6 @@
 #include "spin_frames.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -10,6 +11,7 @@
 namespace tervok {
 namespace {
 
+using utilitylib::stdout_channel;
 using utilitylib::write_formatted;
 using utilitylib::write_free;
 
@@ -37,7 +39,7 @@ void qvt_sensor_to_ssl(std::span<float> x, std::span<float> y, std::span<float> 
     const float diff = std::sqrt(p2) - std::sqrt(r2);
     const float epsi = (std::sqrt(p2) + std::sqrt(r2)) / modulus_divisor;
     if (std::fabs(diff) > epsi) {
-      write_free(6, "*** sensor to SSL : module has changed, diff=", diff);
+      write_free(stdout_channel, "*** sensor to SSL : module has changed, diff=", diff);
     }
     x[i] = xs;
     y[i] = ys;
@@ -69,17 +71,17 @@ std::int32_t repair_spin_phases(std::span<double> sph, std::int32_t nbp, float f
     if (!(phase > 361.0)) continue;
     ++icor;
     if (icor == 1) {
-      write_free(6, dashes);
-      write_formatted(6, report_format, "spin phase at 1st pnt=", sph[0]);
+      write_free(stdout_channel, dashes);
+      write_formatted(stdout_channel, report_format, "spin phase at 1st pnt=", sph[0]);
       sph[0] = modulo_360(sph[0]);
-      write_formatted(6, report_format, "Modulo 2 pi, so be it =", sph[0]);
+      write_formatted(stdout_channel, report_format, "Modulo 2 pi, so be it =", sph[0]);
       const double dbid = static_cast<float>(nbp) * fs / fe;
-      write_formatted(6, report_format, "nb of turns in a sequence=", dbid);
-      write_free(6);
+      write_formatted(stdout_channel, report_format, "nb of turns in a sequence=", dbid);
+      write_free(stdout_channel);
     }
     const double old = phase;
     phase = modulo_360(sph[static_cast<std::size_t>(j - 2)] + static_cast<double>(turn_step));
-    write_formatted(6, report_format, "spin phase abnormal=", old, " a n=", j,
+    write_formatted(stdout_channel, report_format, "spin phase abnormal=", old, " a n=", j,
                     " corrected at :", phase);
   }
   return icor;
