@@ -358,6 +358,13 @@ def damaged(out):
     # Record 100 (15:10:56.1875) left out: a gap of two sample periods.
     gap = records[:99] + records[100:]
     write(os.path.join(out, "gap.kff"), kff(EX_HEADER, EX_ITEMS, gap))
+    # Record 100 with an abnormal spin phase of 400 degrees, record 200 with its phase
+    # 5.12 degrees late (columns 38-46 hold the phase).
+    phases = list(records)
+    phases[99] = phases[99][:37] + "%9.4f" % 400.0 + phases[99][46:]
+    late = float(phases[199][37:46]) + 5.12
+    phases[199] = phases[199][:37] + "%9.4f" % late + phases[199][46:]
+    write(os.path.join(out, "phases.kff"), kff(EX_HEADER, EX_ITEMS, phases))
 
 
 def hour(out):
