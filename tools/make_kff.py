@@ -8,6 +8,8 @@ after "START INDEXED_DATA", then the three end markers.
     python3 tools/make_kff.py fixtures DIR   # the reader's test fixtures
     python3 tools/make_kff.py example DIR    # the example: example.kff and SYNTH_MAG1.cal
     python3 tools/make_kff.py setup DIR      # the set-up cases: short files of the same signal
+    python3 tools/make_kff.py damaged DIR    # the window-loop cases: damaged files of the example
+    python3 tools/make_kff.py hour DIR       # the timing run: one hour of the signal at 128 Hz
 
 The example is a known magnetic field passed through a known sensor response. In the despun
 frame (DSL, Z along the spin axis) the field is a steady 18, -7.5, 31 nT plus a circularly
@@ -282,30 +284,33 @@ def check_terms(sensor, phase0):
             assert abs(direct - terms) < 1e-9, (t, k, direct, terms)
 
 
-def example_records(seconds):
+def example_records(seconds, rate=EX_RATE):
+    """The example's records over the given seconds at the given rate; each time text is
+    the exact time rounded to the microsecond (1/128 s is not a whole number of them)."""
     tref = datetime.datetime(2000, 9, 24, 15, 0, 0)
     phase0 = (360.0 * (EX_START - tref).total_seconds() / EX_SPIN) % 360.0
     sensor = sensor_terms(phase0)
     check_terms(sensor, phase0)
-    step = datetime.timedelta(microseconds=round(1e6 / EX_RATE))
     rows = []
-    for i in range(int(seconds * EX_RATE)):
-        t = i / EX_RATE
+    for i in range(int(seconds * rate)):
+        t = i / rate
         phase = (phase0 + 360.0 * t / EX_SPIN) % 360.0
-        rows.append(record(EX_START + i * step, EX_RATE, phase,
+        when = EX_START + datetime.timedelta(microseconds=math.floor(i * 1e6 / rate + 0.5))
+        rows.append(record(when, rate, phase,
                            volts(sensor, 0, t), volts(sensor, 1, t), volts(sensor, 2, t)))
     return rows
 
 
-def calibration_lines():
+def calibration_lines(top=8.0, step=0.05):
     rows = ["Transfer function of the synthetic three-axis search coil, V/nT",
             "# Written by tools/make_kff.py, the project's own generator.",
             "# H(f) = G (j f/fa) / (1 + j f/fa) / (1 + j f/fb)",
             "#   fa = %.2f Hz (high-pass corner), fb = %.2f Hz (low-pass corner)" % (F_HIGH, F_LOW),
             "#   G = %.3f, %.3f and %.3f V/nT on sensor axes 1, 2 and 3" % GAINS,
-            "# Tabulated from 0 to 8 Hz every 0.05 Hz; linear interpolation in between."]
+            "# Tabulated from 0 to %g Hz every %g Hz; linear interpolation in between."
+            % (top, step)]
     rows += ["#"] * (19 - len(rows))
-    freqs = [0.05 * k for k in range(161)]
+    freqs = [step * k for k in range(round(top / step) + 1)]
     for axis, name in enumerate("XYZ"):
         rows.append("# This is the %s axis (sensor axis %d), G = %.3f V/nT"
                     % (name, axis + 1, GAINS[axis]))
@@ -344,8 +349,36 @@ def setup(out):
     write(os.path.join(out, "SYNTH_MAG1.cal"), calibration_lines())
 
 
+def damaged(out):
+    """Damaged files of the example's first 30 s for the window-loop cases."""
+    os.makedirs(out, exist_ok=True)
+    records = example_records(30)
+    # Cut short: no end markers, so the reader meets the end of the file.
+    write(os.path.join(out, "truncated.kff"), kff(EX_HEADER, EX_ITEMS, records, ends=()))
+    # Record 100 (15:10:56.1875) left out: a gap of two sample periods.
+    gap = records[:99] + records[100:]
+    write(os.path.join(out, "gap.kff"), kff(EX_HEADER, EX_ITEMS, gap))
+    # Record 100 with an abnormal spin phase of 400 degrees, record 200 with its phase
+    # 5.12 degrees late (columns 38-46 hold the phase).
+    phases = list(records)
+    phases[99] = phases[99][:37] + "%9.4f" % 400.0 + phases[99][46:]
+    late = float(phases[199][37:46]) + 5.12
+    phases[199] = phases[199][:37] + "%9.4f" % late + phases[199][46:]
+    write(os.path.join(out, "phases.kff"), kff(EX_HEADER, EX_ITEMS, phases))
+
+
+def hour(out):
+    """One hour of the example's signal at 128 Hz (460 800 records, about 37 MB) and its
+    calibration file tabulated to 64 Hz, for timing whole runs; not kept in the repository."""
+    os.makedirs(out, exist_ok=True)
+    header = dict(EX_HEADER, file="SYN1_L1_20000924_151050_1H.kff")
+    write(os.path.join(out, "hour.kff"), kff(header, EX_ITEMS, example_records(3600, 128.0)))
+    write(os.path.join(out, "SYNTH_MAG1.cal"), calibration_lines(64.0, 0.1))
+
+
 if __name__ == "__main__":
-    commands = {"fixtures": fixtures, "example": example, "setup": setup}
+    commands = {"fixtures": fixtures, "example": example, "setup": setup, "damaged": damaged,
+                "hour": hour}
     if len(sys.argv) == 3 and sys.argv[1] in commands:
         commands[sys.argv[1]](sys.argv[2])
     else:

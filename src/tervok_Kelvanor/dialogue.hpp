@@ -16,6 +16,10 @@ inline constexpr std::string_view dashes =
     "------------------------------------------------------------------------";
 static_assert(dashes.size() == 72);
 
+// The driver's report format: a text and a value, with room for an integer,
+// a text and a second value.
+inline constexpr std::string_view report_format = "(a,f10.6,a,i6,a,f10.6)";
+
 // Writes the banner: a separator line, the program's title, a separator.
 void banner();
 

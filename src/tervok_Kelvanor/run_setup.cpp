@@ -29,8 +29,6 @@ using utilitylib::trunc_int;
 using utilitylib::write_formatted;
 using utilitylib::write_free;
 
-constexpr int lunres = 2;     // tervok.resu
-constexpr int lundc = 3;      // texydc.resu
 constexpr int luncal = 7;     // calibration files
 constexpr float tiny = 0.0001f;  // below it a spin period or a rate counts as zero
 
@@ -196,7 +194,7 @@ void count_windows(run_state& run) {
 void open_texydc(run_state& run) {
   utilitylib::close_channel(lundc);
   utilitylib::open_channel(lundc, "texydc.resu");
-  constexpr std::string_view y = "(a,f10.6,a,i6,a,f10.6)";
+  constexpr std::string_view y = report_format;
   write_formatted(lundc, "(79('-'))");
   write_formatted(lundc, y, run.subtitle.trimmed());
   write_formatted(lundc, y, "DC field in spin plane, DSL system (nT)");

@@ -13,6 +13,9 @@
 
 namespace tervok {
 
+inline constexpr int lunres = 2;  // channel of tervok.resu
+inline constexpr int lundc = 3;   // channel of texydc.resu
+
 struct run_state {
   // Run parameters, filled by the dialogue.
   utilitylib::fixed_text<255> pathn1;   // path of the level-1 file

@@ -3,16 +3,28 @@
 #   CASE_DIR  the case: "stdin" holds the answers, "expected/" the outputs
 #             (stdout, stderr, status and any result file); every other
 #             file is an input, copied into the run folder
+#             except "shared_inputs", which lists repository files (paths
+#             relative to SOURCE_DIR, one a line) copied in as inputs too
 #   WORK_DIR  the run folder, made anew
 #   PROGRAM   the program
+#   SOURCE_DIR  the repository, for the shared inputs
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 file(GLOB inputs LIST_DIRECTORIES true RELATIVE "${CASE_DIR}" "${CASE_DIR}/*")
 foreach(input IN LISTS inputs)
-  if(NOT input STREQUAL "expected" AND NOT input STREQUAL "README" AND NOT input STREQUAL "stdin")
+  if(NOT input MATCHES "^(expected|README|stdin|shared_inputs)$")
     file(COPY "${CASE_DIR}/${input}" DESTINATION "${WORK_DIR}")
   endif()
 endforeach()
+if(EXISTS "${CASE_DIR}/shared_inputs")
+  file(STRINGS "${CASE_DIR}/shared_inputs" shared)
+  foreach(input IN LISTS shared)
+    if(NOT EXISTS "${SOURCE_DIR}/${input}")
+      message(FATAL_ERROR "shared input ${input} of case ${CASE_DIR} not found")
+    endif()
+    file(COPY "${SOURCE_DIR}/${input}" DESTINATION "${WORK_DIR}")
+  endforeach()
+endif()
 
 execute_process(COMMAND "${PROGRAM}"
   WORKING_DIRECTORY "${WORK_DIR}"
