@@ -11,6 +11,7 @@
 #include "console_capture.hpp"
 #include "ephemeris.hpp"
 #include "time_state.hpp"
+#include "vector_checks.hpp"
 
 namespace {
 
@@ -18,7 +19,7 @@ namespace {
 using GlobalFramesTest = ConsoleCapture;
 
 using transform = void (*)(float, float, float, float&, float&, float&);
-using vec = std::array<float, 3>;
+using frame_checks::vec;
 
 vec turned(transform t, const vec& v) {
   vec o{};
@@ -26,16 +27,8 @@ vec turned(transform t, const vec& v) {
   return o;
 }
 
-double length(const vec& v) {
-  const double x = v[0];
-  const double y = v[1];
-  const double z = v[2];
-  return std::sqrt(x * x + y * y + z * z);
-}
-
-void expect_near(const vec& got, const vec& want, double tol) {
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tol) << "component " << i;
-}
+using frame_checks::expect_near;
+using frame_checks::length;
 
 struct named {
   const char* name;

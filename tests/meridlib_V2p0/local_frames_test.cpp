@@ -7,24 +7,17 @@
 
 #include "console_capture.hpp"
 #include "time_state.hpp"
+#include "vector_checks.hpp"
 
 namespace {
 
 
 using LocalFramesTest = ConsoleCapture;
 
-using vec = std::array<float, 3>;
+using frame_checks::vec;
 
-double length(const vec& v) {
-  const double x = v[0];
-  const double y = v[1];
-  const double z = v[2];
-  return std::sqrt(x * x + y * y + z * z);
-}
-
-void expect_near(const vec& got, const vec& want, double tol) {
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tol) << "component " << i;
-}
+using frame_checks::expect_near;
+using frame_checks::length;
 
 TEST(Spherical, CartesianToSphericalAtAndNearTheZAxis) {
   struct sph_case {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "channels.hpp"
+#include "console_capture.hpp"
 
 namespace kfftest {
 
@@ -32,18 +33,13 @@ inline std::string write_lines(const std::string& name, const std::vector<std::s
   return path;
 }
 
-// Binds the console to string streams, turns stops into exceptions and
-// closes every channel afterwards.
-class KffTest : public ::testing::Test {
+// The console bound to string streams with stops as exceptions, and every
+// channel closed afterwards.
+class KffTest : public ConsoleCapture {
  protected:
-  void SetUp() override {
-    utilitylib::bind_console(&in_, &out_, &err_);
-    utilitylib::set_throw_on_end(true);
-  }
   void TearDown() override {
     utilitylib::close_all_channels();
-    utilitylib::bind_console(nullptr, nullptr, nullptr);
-    utilitylib::set_throw_on_end(false);
+    ConsoleCapture::TearDown();
   }
   // The console lines written since the last call.
   std::vector<std::string> lines() {
@@ -57,10 +53,6 @@ class KffTest : public ::testing::Test {
     s.resize(n, ' ');
     return s;
   }
-
-  std::istringstream in_;
-  std::ostringstream out_;
-  std::ostringstream err_;
 };
 
 }  // namespace kfftest
