@@ -9,6 +9,7 @@ after "START INDEXED_DATA", then the three end markers.
     python3 tools/make_kff.py example DIR    # the example: example.kff and SYNTH_MAG1.cal
     python3 tools/make_kff.py setup DIR      # the set-up cases: short files of the same signal
     python3 tools/make_kff.py damaged DIR    # the window-loop cases: damaged files of the example
+    python3 tools/make_kff.py bad_input DIR  # the bad-input cases: cut, binary, long and empty files
     python3 tools/make_kff.py hour DIR       # the timing run: one hour of the signal at 128 Hz
 
 The example is a known magnetic field passed through a known sensor response. In the despun
@@ -367,6 +368,67 @@ def damaged(out):
     write(os.path.join(out, "phases.kff"), kff(EX_HEADER, EX_ITEMS, phases))
 
 
+def write_bytes(path, text):
+    """Writes the text as it stands, one byte per character (NUL and bytes above 127
+    included) and without adding a line terminator."""
+    with open(path, "w", encoding="latin-1", newline="") as f:
+        f.write(text)
+
+
+def joined(rows):
+    return "".join(r + "\n" for r in rows)
+
+
+def bad_input(out):
+    """Level-1 files damaged as a user's files get damaged, and a calibration file without
+    its Z block, for the bad-input cases; the files hold the example's first 10 s."""
+    os.makedirs(out, exist_ok=True)
+    records = example_records(10)
+    whole = kff(EX_HEADER, EX_ITEMS, records)
+    # Cut in the middle of record 64, in its X field (columns 48-57): no terminator after
+    # the last characters, and no end markers.
+    cut = joined(kff(EX_HEADER, EX_ITEMS, records[:63], ends=()))
+    write_bytes(os.path.join(out, "cut_record.kff"), cut + records[63][:52])
+    # Cut in header position 17, four characters into its value field.
+    first = whole.index("START MANDATORY_PARAMETERS")
+    write_bytes(os.path.join(out, "cut_header.kff"),
+                joined(whole[:first + 17]) + whole[first + 17][:41])
+    # Cut in the spin period line of item 1, in the middle of its value (columns 52-71).
+    period = next(k for k, r in enumerate(whole) if r.startswith("SPIN_PERIOD"))
+    write_bytes(os.path.join(out, "cut_spin_statistics.kff"),
+                joined(whole[:period]) + whole[period][:60])
+    # Binary bytes: in the X field of record 5, which the positioning passes over without
+    # reading its components; after column 79 of record 20, where no field reads; and in
+    # the X field of record 60, in the second window.
+    binary = list(whole)
+    at = whole.index(records[0])
+    junk = "\x00\xe9\xff\x80\x01\x7f\xc3\xa9"
+    binary[at + 4] = records[4][:47] + " 0." + junk[:7] + records[4][57:]
+    binary[at + 19] = records[19] + " " + junk + "\x00"
+    binary[at + 59] = records[59][:47] + "  0" + junk[:7] + records[59][57:]
+    write_bytes(os.path.join(out, "binary_record.kff"), joined(binary))
+    # Binary bytes in the project name (header position 7), which names the calibration
+    # file: a NUL after "SYN".
+    named = list(whole)
+    named[first + 7] = named[first + 7][:40] + "\x00\xe9\xff" + named[first + 7][40:]
+    write_bytes(os.path.join(out, "binary_header.kff"), joined(named))
+    # Lines of 10 000 characters: the value of header position 3, the line skipped before
+    # "START CONSTANT_DATA" and record 10.
+    long = list(whole)
+    digits = "".join("%010d" % k for k in range(1000))
+    long[first + 3] = (long[first + 3] + digits)[:10000]
+    long[first + 39] = ("#" + digits)[:10000]
+    filler = "".join(" %9d" % k for k in range(1000))
+    long[at + 9] = (records[9] + filler)[:10000]
+    write_bytes(os.path.join(out, "long_lines.kff"), joined(long))
+    write_bytes(os.path.join(out, "empty.kff"), "")
+    # The calibration table of the example, every 0.5 Hz, without the block of axis 3.
+    table = calibration_lines(8.0, 0.5)
+    z = next(k for k, r in enumerate(table) if r.startswith("# This is the Z axis"))
+    os.makedirs(os.path.join(out, "axis_missing"), exist_ok=True)
+    write(os.path.join(out, "axis_missing", "SYNTH_MAG1.cal"), table[:z] + table[-1:])
+
+
 def hour(out):
     """One hour of the example's signal at 128 Hz (460 800 records, about 37 MB) and its
     calibration file tabulated to 64 Hz, for timing whole runs; not kept in the repository."""
@@ -378,7 +440,7 @@ def hour(out):
 
 if __name__ == "__main__":
     commands = {"fixtures": fixtures, "example": example, "setup": setup, "damaged": damaged,
-                "hour": hour}
+                "bad_input": bad_input, "hour": hour}
     if len(sys.argv) == 3 and sys.argv[1] in commands:
         commands[sys.argv[1]](sys.argv[2])
     else:

@@ -250,6 +250,10 @@ void open_channel(unit u, std::string_view path) {
   }
   close_channel(u.number);
   const std::string name = trimmed_path(path);
+  // The system would open the path only up to a NUL: no file bears such a name.
+  if (name.find('\0') != std::string::npos) {
+    fatal_error(u, "Cannot open file '" + name + "': " + std::strerror(EINVAL));
+  }
   std::error_code ec;
   if (std::filesystem::is_directory(name, ec)) {
     fatal_error(u, "Cannot open file '" + name + "': " + std::strerror(EISDIR));
@@ -291,7 +295,8 @@ void step_back(int channel) {
 
 bool file_exists(std::string_view path) {
   const std::string name = trimmed_path(path);
-  if (name.empty() || name.size() > 258) return false;
+  // A NUL would cut the name given to the system: such a path names no file.
+  if (name.empty() || name.size() > 258 || name.find('\0') != std::string::npos) return false;
   std::error_code ec;
   const auto status = std::filesystem::symlink_status(name, ec);
   return !ec && std::filesystem::exists(status);
