@@ -298,7 +298,9 @@ bool file_exists(std::string_view path) {
   // A NUL would cut the name given to the system: such a path names no file.
   if (name.empty() || name.size() > 258 || name.find('\0') != std::string::npos) return false;
   std::error_code ec;
-  const auto status = std::filesystem::symlink_status(name, ec);
+  // A link counts as its target, so that a dangling one is missing rather
+  // than opened, which would create a file where it points.
+  const auto status = std::filesystem::status(name, ec);
   return !ec && std::filesystem::exists(status);
 }
 

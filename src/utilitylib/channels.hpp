@@ -58,7 +58,8 @@ void close_channel(int channel);
 void step_back(int channel);
 
 // True when the file system has an entry (file or directory) for the path
-// without its trailing blanks; a path of more than 258 characters is missing.
+// without its trailing blanks, a link counting as its target; a path of more
+// than 258 characters, or holding a NUL, is missing.
 bool file_exists(std::string_view path);
 
 // Reads the next record (a line without its terminator) of a channel.

@@ -154,6 +154,11 @@ TEST_F(ChannelsTest, FileExistsCases) {
   EXPECT_FALSE(utilitylib::file_exists(path("missing")));
   EXPECT_FALSE(utilitylib::file_exists(""));
   EXPECT_FALSE(utilitylib::file_exists("        "));
+  // A link counts as its target: present when the target is, missing when not.
+  fs::create_symlink(path("f"), path("to_f"));
+  fs::create_symlink(path("missing"), path("dangling"));
+  EXPECT_TRUE(utilitylib::file_exists(path("to_f")));
+  EXPECT_FALSE(utilitylib::file_exists(path("dangling")));
   // A path over 258 characters counts as missing, even when it exists.
   const std::string at_limit = path(std::string(258 - dir_.string().size() - 1, 'd'));
   ASSERT_EQ(at_limit.size(), 258u);
