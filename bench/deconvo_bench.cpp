@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,9 @@
 
 #include "channels.hpp"
 #include "deconvo.hpp"
+#include "fixed_text.hpp"
 #include "gainant.hpp"
+#include "numeric.hpp"
 
 namespace {
 
@@ -114,6 +117,39 @@ void filtond_2048(benchmark::State& state) {
   }
 }
 BENCHMARK(filtond_2048)->Unit(benchmark::kMicrosecond);
+
+// The transfer function at every bin of one window on one axis, as the
+// calibration of a window asks for it.
+void gainant_window_bins(benchmark::State& state) {
+  Setup setup;
+  const utilitylib::fixed_text<255> path(setup.path);
+  const float df = kFe / kPoints;
+  gainantlib::gainant(df, 1, path, kFe);
+  for (auto _ : state) {
+    for (int i = 1; i <= kPoints; ++i) {
+      const float f = i <= kPoints / 2 ? (i - 1) * df : (kPoints - i + 1) * df;
+      benchmark::DoNotOptimize(gainantlib::gainant(f, 1, path, kFe));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(gainant_window_bins)->Unit(benchmark::kMicrosecond);
+
+// The running mean of the spin-tone trend: a window of 2048 points, nlis
+// 427 as in the timing run (128 Hz, a trend of 0.3 Hz).
+void lissage_2048(benchmark::State& state) {
+  const std::vector<float> raw = axis_waveform(1);
+  std::vector<float> x;
+  const auto nlis = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) {
+    x = raw;
+    std::int32_t ierr = 0;
+    utilitylib::lissage(x, kPoints, nlis, ierr);
+    benchmark::DoNotOptimize(x.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(lissage_2048)->Arg(427)->Arg(31)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

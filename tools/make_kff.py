@@ -11,6 +11,7 @@ after "START INDEXED_DATA", then the three end markers.
     python3 tools/make_kff.py damaged DIR    # the window-loop cases: damaged files of the example
     python3 tools/make_kff.py bad_input DIR  # the bad-input cases: cut, binary, long and empty files
     python3 tools/make_kff.py hour DIR       # the timing run: one hour of the signal at 128 Hz
+    python3 tools/make_kff.py hours DIR N    # the memory run: N hours of it (long.kff)
 
 The example is a known magnetic field passed through a known sensor response. In the despun
 frame (DSL, Z along the spin axis) the field is a steady 18, -7.5, 31 nT plus a circularly
@@ -134,7 +135,7 @@ def samples(start, rate, count, spin_period, amplitude=0.5):
 
 def kff(header, items, records, ends=("END INDEXED_DATA", "END DATA", "END KIMBEL_FORMAT_FILE")):
     rows = ["KFF LEVEL-1 FILE WRITTEN BY THE PROJECT'S OWN GENERATOR", "START MANDATORY_PARAMETERS"]
-    rows += header_lines(dict(header, count=len(records)))
+    rows += header_lines(dict(header, count=header.get("count", len(records))))
     rows += ["#", "START CONSTANT_DATA"]
     rows += spin_lines(items)
     rows += ["#", "START INDEXED_DATA", "TIME                        RATE     PHASE     BX         BY         BZ"]
@@ -438,10 +439,34 @@ def hour(out):
     write(os.path.join(out, "SYNTH_MAG1.cal"), calibration_lines(64.0, 0.1))
 
 
+def hours(out, count):
+    """count hours of the example's signal at 128 Hz in long.kff, and the calibration file
+    of the timing run, for measuring the memory of long runs; not kept in the repository.
+    The signal repeats every 20 s, so each hour after the first repeats the first one's
+    values under its own times: the file is written record by record, never held whole."""
+    os.makedirs(out, exist_ok=True)
+    rate = 128.0
+    first = example_records(3600, rate)
+    offsets = [datetime.timedelta(microseconds=math.floor(i * 1e6 / rate + 0.5))
+               for i in range(len(first))]
+    header = dict(EX_HEADER, file="SYN1_L1_20000924_151050_%dH.kff" % count,
+                  count=count * len(first))
+    head = kff(header, EX_ITEMS, [], ends=())
+    with open(os.path.join(out, "long.kff"), "w", newline="") as f:
+        f.write("".join(r + "\n" for r in head))
+        for h in range(count):
+            start = EX_START + datetime.timedelta(hours=h)
+            f.write("".join(iso(start + d) + r[27:] + "\n" for d, r in zip(offsets, first)))
+        f.write("".join(r + "\n" for r in ("END INDEXED_DATA", "END DATA", "END KIMBEL_FORMAT_FILE")))
+    write(os.path.join(out, "SYNTH_MAG1.cal"), calibration_lines(64.0, 0.1))
+
+
 if __name__ == "__main__":
     commands = {"fixtures": fixtures, "example": example, "setup": setup, "damaged": damaged,
                 "bad_input": bad_input, "hour": hour}
     if len(sys.argv) == 3 and sys.argv[1] in commands:
         commands[sys.argv[1]](sys.argv[2])
+    elif len(sys.argv) == 4 and sys.argv[1] == "hours" and sys.argv[2:3] and sys.argv[3].isdigit():
+        hours(sys.argv[2], int(sys.argv[3]))
     else:
         sys.exit(__doc__)

@@ -1,5 +1,6 @@
 #include "gainant.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <span>
 #include <string>
@@ -28,11 +29,47 @@ axis_table pimag{};
 std::array<std::int32_t, max_axes> ncal{};
 std::int32_t icall = 0;
 fixed_text<255> pathfilp;
+// Whether the frequencies of each loaded axis never decrease, worked out from
+// the tables each time a file is loaded; it only chooses how the interval
+// around a frequency is searched, never which interval is found.
+std::array<bool, max_axes> ordered{};
 }  // namespace saved
 
 // Only the first 72 columns of a calibration file line count.
 constexpr std::size_t line_width = 72;
 using line_text = fixed_text<line_width>;
+
+// True when freq[0..n) never decreases and holds no NaN, so that the points
+// above any f form the tail of the table.
+bool never_decreasing(const std::array<float, max_points>& freq, std::int32_t n) {
+  for (std::int32_t j = 1; j < n; ++j) {
+    if (!(freq[static_cast<std::size_t>(j - 1)] <= freq[static_cast<std::size_t>(j)])) return false;
+  }
+  return true;
+}
+
+// The 1-based index of the first of the n points whose frequency is above f,
+// n + 1 when there is none (f not a number included). A table that never
+// decreases is searched by bisection, which finds the same point as the scan
+// from the start that any other table needs.
+std::int32_t first_above(const std::array<float, max_points>& freq, std::int32_t n, float f,
+                         bool ordered) {
+  if (ordered) {
+    const auto* end = freq.data() + n;
+    return static_cast<std::int32_t>(std::upper_bound(freq.data(), end, f) - freq.data()) + 1;
+  }
+  std::int32_t j = 1;
+  while (j <= n && !(freq[static_cast<std::size_t>(j - 1)] > f)) ++j;
+  return j;
+}
+
+// True when the path names the file last loaded. A path given as the very
+// characters kept (the usual call, with the same 255-character field each
+// time) is settled by one comparison, without trimming the blanks.
+bool same_file(std::string_view path) {
+  if (path == saved::pathfilp.view()) return true;
+  return path.substr(0, utilitylib::text_length(path)) == saved::pathfilp.trimmed();
+}
 
 void separator() {
   static const std::string dashes(72, '-');
@@ -99,10 +136,14 @@ std::complex<float> gainant(float f, std::int32_t ix, std::string_view path, flo
 
   // Counted without overflow: a count that wrapped back to 1 would reload the file.
   if (saved::icall < std::numeric_limits<std::int32_t>::max()) ++saved::icall;
-  const std::string_view wanted = path.substr(0, utilitylib::text_length(path));
-  if (saved::icall == 1 || wanted != saved::pathfilp.trimmed()) {
+  if (saved::icall == 1 || !same_file(path)) {
+    // Cleared first: a load that stops half way leaves tables to be scanned.
+    saved::ordered.fill(false);
     r_califile(path, saved::ncal, saved::freq, saved::preal, saved::pimag);
     saved::pathfilp = path;
+    for (std::size_t k = 0; k < max_axes; ++k) {
+      saved::ordered[k] = never_decreasing(saved::freq[k], saved::ncal[k]);
+    }
   }
 
   const auto& fr = saved::freq[ix - 1];
@@ -127,8 +168,7 @@ std::complex<float> gainant(float f, std::int32_t ix, std::string_view path, flo
     utilitylib::stop("GAINANT        *** ABORTED ! FE > FMAX CAL              ***");
   }
 
-  std::int32_t j = 1;
-  while (j <= n && !(fr[j - 1] > f)) ++j;
+  const std::int32_t j = first_above(fr, n, f, saved::ordered[static_cast<std::size_t>(ix - 1)]);
   if (j > n) utilitylib::stop("GAINANT        *** ABORTED ! FREQ. NOT FOUND IN CALIFILE***");
 
   // Here freq(j-1) <= f < freq(j), so df is above 0.

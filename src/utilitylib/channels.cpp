@@ -171,6 +171,20 @@ void sync_position(const unit& u, file_channel& f) {
   }
 }
 
+// The index of the first LF or CR of in at or after i, in.size() when there
+// is none.
+std::size_t line_end(const std::string& in, std::size_t i) {
+  const char* const from = in.data() + i;
+  const std::size_t rest = in.size() - i;
+  const auto offset = [from](const void* p) {
+    return static_cast<std::size_t>(static_cast<const char*>(p) - from);
+  };
+  const void* const lf = std::memchr(from, '\n', rest);
+  const std::size_t upto = lf == nullptr ? rest : offset(lf);
+  const void* const cr = std::memchr(from, '\r', upto);
+  return i + (cr == nullptr ? upto : offset(cr));
+}
+
 int read_file_record(const unit& u, file_channel& f, std::string_view& record) {
   if (f.written) {
     flush_output(u, f);
@@ -187,9 +201,8 @@ int read_file_record(const unit& u, file_channel& f, std::string_view& record) {
       if (!more) break;
       continue;
     }
-    const char c = f.in[i];
-    if (c == '\n' || c == '\r') break;
-    ++i;
+    i = line_end(f.in, i);
+    if (i < f.in.size()) break;
   }
   if (!more && i == start) return read_end_of_file;
   const std::size_t length = i - start;

@@ -255,18 +255,25 @@ void edit_exponent(std::string& out, double value, int w, int d) {
     append_asterisks(out, w);
     return;
   }
+  // The characters around the digits are gathered first and appended at once.
+  char head[3];
+  std::size_t nh = 0;
+  if (minus) head[nh++] = '-';
+  if (len == full) head[nh++] = '0';
+  head[nh++] = '.';
+  char tail[5];
+  std::size_t nt = 0;
+  // Exponents of three digits give up the letter to keep the field width.
+  if (ae <= 99) tail[nt++] = 'E';
+  tail[nt++] = e < 0 ? '-' : '+';
+  if (ae > 99) tail[nt++] = static_cast<char>('0' + ae / 100);
+  tail[nt++] = static_cast<char>('0' + ae / 10 % 10);
+  tail[nt++] = static_cast<char>('0' + ae % 10);
   out.append(static_cast<std::size_t>(w - len), ' ');
-  if (minus) out.push_back('-');
-  if (len == full) out.push_back('0');
-  out.push_back('.');
+  out.append(head, nh);
   out.append(digits, static_cast<std::size_t>(exact));
   out.append(static_cast<std::size_t>(d - exact), '0');
-  // Exponents of three digits give up the letter to keep the field width.
-  if (ae <= 99) out.push_back('E');
-  out.push_back(e < 0 ? '-' : '+');
-  if (ae > 99) out.push_back(static_cast<char>('0' + ae / 100));
-  out.push_back(static_cast<char>('0' + ae / 10 % 10));
-  out.push_back(static_cast<char>('0' + ae % 10));
+  out.append(tail, nt);
 }
 
 }  // namespace utilitylib

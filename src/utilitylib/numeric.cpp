@@ -25,6 +25,59 @@ std::int32_t count_within(std::int32_t n, std::initializer_list<std::size_t> siz
   return static_cast<std::int32_t>(limit);
 }
 
+// The window of the running mean at point i: its first point and its
+// length, shrinking to one point at both ends.
+struct mean_window {
+  std::int32_t first;
+  std::int32_t length;
+};
+
+mean_window window_of(std::int32_t i, std::int32_t nbp, std::int32_t nlis) {
+  std::int32_t nlisv = nlis;
+  if (i <= nlis / 2) nlisv = 2 * i - 1;
+  if (i > nbp - nlis / 2) nlisv = 2 * (nbp - i) + 1;
+  return {i - nlisv / 2, nlisv};
+}
+
+// The running mean of lissage over x[0..nbp), in place, for 2 <= nlis <=
+// nbp/2 (every window then lies inside the series). Each mean is the sum of
+// its window taken from its first point to its last, starting from 0, then
+// divided by the window's length; point i is stored before the window of
+// point i+1 is summed, so that window sees it.
+//
+// The window of point i holds, in its order, points already smoothed (up to
+// i-2), point i-1 just smoothed and the raw points from i on. Only the last
+// part has to wait for point i-1, so the first part of the next window
+// (its points up to i-1) is summed alongside it: every sum still adds the
+// same numbers in the same order, only the two sums share the time.
+void running_mean(float* x, std::int32_t nbp, std::int32_t nlis) {
+  // The sum so far of the window of point i: 0 and its points up to i-2.
+  float head = 0.0f;
+  for (std::int32_t i = 1; i <= nbp; ++i) {
+    const mean_window w = window_of(i, nbp, nlis);
+    float sum = head;
+    if (w.first <= i - 1) sum += x[i - 2];
+    // Points i to the window's last, still raw.
+    const float* tail = x + (i - 1);
+    const std::int32_t tail_count = w.first + w.length - i;
+    // Points of the next window up to i-1, all smoothed already.
+    const std::int32_t next_first = i < nbp ? window_of(i + 1, nbp, nlis).first : i;
+    const float* next = x + (next_first - 1);
+    const std::int32_t next_count = i - next_first;
+    const std::int32_t both = std::min(tail_count, next_count);
+    float next_sum = 0.0f;
+    std::int32_t k = 0;
+    for (; k < both; ++k) {
+      sum += tail[k];
+      next_sum += next[k];
+    }
+    for (std::int32_t j = k; j < tail_count; ++j) sum += tail[j];
+    for (std::int32_t j = k; j < next_count; ++j) next_sum += next[j];
+    x[i - 1] = sum / static_cast<float>(w.length);
+    head = next_sum;
+  }
+}
+
 }  // namespace
 
 void arrlin(std::span<const float> x, std::int32_t n, float a, float b, std::span<float> y) {
@@ -102,15 +155,16 @@ void lissage(std::span<float> x, std::int32_t nbp, std::int32_t nlis, std::int32
   }
   // A count beyond the array would make the end windows reach past it.
   nbp = count_within(nbp, {x.size()});
+  if (nlis <= nbp / 2) {
+    running_mean(x.data(), nbp, nlis);
+    return;
+  }
   for (std::int32_t i = 1; i <= nbp; ++i) {
-    std::int32_t nlisv = nlis;
-    if (i <= nlis / 2) nlisv = 2 * i - 1;
-    if (i > nbp - nlis / 2) nlisv = 2 * (nbp - i) + 1;
-    const std::int32_t first = i - nlisv / 2;
+    const mean_window w = window_of(i, nbp, nlis);
     float sum = 0.0f;
-    for (std::int32_t k = first; k < first + nlisv; ++k) sum += x[k - 1];
+    for (std::int32_t k = w.first; k < w.first + w.length; ++k) sum += x[k - 1];
     // Stored at once: the next window already sees this smoothed value.
-    x[i - 1] = sum / static_cast<float>(nlisv);
+    x[i - 1] = sum / static_cast<float>(w.length);
   }
 }
 

@@ -228,6 +228,33 @@ TEST_F(GainantTest, HalfwayIsTheMeanOfTheTwoPoints) {
   EXPECT_EQ(gainant(1.0f, 3, p, 3.0f), std::complex<float>(4.0f, -4.0f));
 }
 
+// The interval is the one below the first point above f, counted from the
+// start of the table, whatever the order of the frequencies.
+TEST_F(GainantTest, TheIntervalIsBelowTheFirstPointAboveF) {
+  const std::string p = write_file(
+      "unordered.cal",
+      cal_text({{"# This is X", {"1.0 0.0 0.0", "3.0 2.0 0.0", "2.0 10.0 0.0", "4.0 4.0 -4.0"}},
+                {"# This is Y", {"1.0 0.0 0.0", "2.0 1.0 0.0", "2.0 5.0 0.0", "3.0 7.0 0.0"}},
+                {"# This is Z",
+                 {"0.5 0.0 0.0", "1.0 1.0 0.0", "1.5 2.0 0.0", "2.0 3.0 0.0", "2.5 4.0 0.0",
+                  "3.0 5.0 0.0", "3.5 6.0 0.0", "4.0 7.0 2.0"}}}));
+  // X out of order: 2.5 lies between points 1 and 2, 3.5 between 3 and 4.
+  EXPECT_EQ(gainant(2.5f, 1, p, 8.0f), std::complex<float>(1.5f, 0.0f));
+  EXPECT_EQ(gainant(3.5f, 1, p, 8.0f), std::complex<float>(5.5f, -3.0f));
+  // Y repeats a frequency: at 2.0 the interval is the one after the repeat.
+  EXPECT_EQ(gainant(1.5f, 2, p, 6.0f), std::complex<float>(0.5f, 0.0f));
+  EXPECT_EQ(gainant(2.0f, 2, p, 6.0f), std::complex<float>(5.0f, 0.0f));
+  EXPECT_EQ(gainant(2.5f, 2, p, 6.0f), std::complex<float>(6.0f, 0.0f));
+  // Z in order: on a point and between points.
+  for (int k = 1; k <= 6; ++k) {
+    SCOPED_TRACE(k);
+    const float f = 0.5f + 0.5f * static_cast<float>(k);
+    EXPECT_EQ(gainant(f, 3, p, 8.0f), std::complex<float>(static_cast<float>(k), 0.0f));
+    EXPECT_EQ(gainant(f + 0.25f, 3, p, 8.0f),
+              std::complex<float>(static_cast<float>(k) + 0.5f, k == 6 ? 1.0f : 0.0f));
+  }
+}
+
 TEST_F(GainantTest, EndsOfTheTableGiveTheEndPointsWithoutTestingFe) {
   const std::string p = write_file("analytic.cal", cal_text(analytic_blocks()));
   struct Case {

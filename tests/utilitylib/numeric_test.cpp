@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstdio>
@@ -139,6 +141,56 @@ TEST_F(NumericTest, LissageEachMeanReusesTheSmoothedValuesBeforeIt) {
     utilitylib::lissage(x, static_cast<std::int32_t>(x.size()), c.nlis, ierr);
     EXPECT_EQ(ierr, 0);
     EXPECT_EQ(x, c.want);
+  }
+  EXPECT_EQ(out(), "");
+}
+
+// Each mean must be the sum of its window from its first point to its last,
+// starting from 0, in single precision: the order of the additions shows in
+// the last bits, so the series mixes magnitudes and signed zeros, and every
+// value is compared bit for bit with that sum worked here in plain loops.
+TEST_F(NumericTest, LissageSumsEachWindowInItsOrder) {
+  std::uint32_t seed = 12345u;
+  const auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+  };
+  const auto series = [&](std::size_t n) {
+    std::vector<float> x(n);
+    for (float& v : x) {
+      const std::uint32_t r = next();
+      const float mantissa = static_cast<float>(r >> 8) / 16777216.0f - 0.5f;
+      const int scale = static_cast<int>(r % 7) * 4 - 12;
+      v = (r % 13 == 0) ? -0.0f : std::ldexp(mantissa, scale);
+    }
+    return x;
+  };
+  struct Case {
+    std::int32_t nbp, nlis;
+  };
+  const Case cases[] = {{4, 2},  {5, 2},   {6, 3},    {7, 3},     {9, 4},
+                        {10, 5}, {11, 5},  {64, 2},   {64, 31},   {64, 32},
+                        {65, 32}, {100, 7}, {257, 64}, {2048, 512}, {2048, 511}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nbp) + " " + std::to_string(c.nlis));
+    std::vector<float> x = series(static_cast<std::size_t>(c.nbp));
+    std::vector<float> want = x;
+    for (std::int32_t i = 1; i <= c.nbp; ++i) {
+      std::int32_t len = c.nlis;
+      if (i <= c.nlis / 2) len = 2 * i - 1;
+      if (i > c.nbp - c.nlis / 2) len = 2 * (c.nbp - i) + 1;
+      float sum = 0.0f;
+      for (std::int32_t k = i - len / 2; k < i - len / 2 + len; ++k) sum += want[k - 1];
+      want[i - 1] = sum / static_cast<float>(len);
+    }
+    std::int32_t ierr = -1;
+    utilitylib::lissage(x, c.nbp, c.nlis, ierr);
+    EXPECT_EQ(ierr, 0);
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+      if (std::bit_cast<std::uint32_t>(x[k]) != std::bit_cast<std::uint32_t>(want[k])) ++differing;
+    }
+    EXPECT_EQ(differing, 0u);
   }
   EXPECT_EQ(out(), "");
 }
