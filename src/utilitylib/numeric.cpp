@@ -137,6 +137,9 @@ void xyz_vec(std::span<const float> xini, std::span<const float> yini,
 
 void lissage(std::span<float> x, std::int32_t nbp, std::int32_t nlis, std::int32_t& ierr) {
   ierr = 0;
+  // A count beyond the array would make the windows reach past it: the tests
+  // below judge the points there are.
+  nbp = count_within(nbp, {x.size()});
   if (nlis > nbp / 2) {
     write_formatted(6,
                     "(1x,'*** lissage: nlis >nbp/2, lissage impossible',                 "
@@ -153,8 +156,6 @@ void lissage(std::span<float> x, std::int32_t nbp, std::int32_t nlis, std::int32
     ierr = 2;
     return;
   }
-  // A count beyond the array would make the end windows reach past it.
-  nbp = count_within(nbp, {x.size()});
   if (nlis <= nbp / 2) {
     running_mean(x.data(), nbp, nlis);
     return;

@@ -100,6 +100,8 @@ TEST_F(NumericTest, LissageRefusesWithCodeAndLine) {
       {10, 1, 2, " *** lissage: nlis <2, lissage impossible nlis=     1 nbp=    10\n"},
       {0, 2, 1, " *** lissage: nlis >nbp/2, lissage impossible nlis=     2 nbp=     0\n"},
       {10, -3, 2, " *** lissage: nlis <2, lissage impossible nlis=    -3 nbp=    10\n"},
+      // A count beyond the 10 points of the array is judged on those points.
+      {40, 6, 1, " *** lissage: nlis >nbp/2, lissage impossible nlis=     6 nbp=    10\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
