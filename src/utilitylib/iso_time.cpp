@@ -65,7 +65,7 @@ void decode_datisos(std::string_view datiso, int& iyear, int& imonth, int& iday,
 
   // The fraction, point included, is read with a format built from its own
   // digits, so that any number of them is kept.
-  const fixed_text<255> line = datiso.substr(19, static_cast<std::size_t>(nz - 20));
+  const std::string_view line = datiso.substr(19, static_cast<std::size_t>(nz - 20)).substr(0, 255);
   fixed_text<255> format;
   utilitylib::coforstr(line, format);
   double value = 0.0;
