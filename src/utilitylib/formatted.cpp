@@ -805,11 +805,10 @@ class record_writer {
   int exhausted() { fatal_error(u_, "Exhausted data descriptors in format"); }
 
  private:
-  // Writes the pending blanks before a field of w columns, which must fit a
-  // text record.
+  // Writes the pending blanks before a field of w columns, which must fit the
+  // record: a text record, or the longest record of a channel.
   void place(std::int64_t w) {
-    if (text_ &&
-        static_cast<std::int64_t>(out_.size()) + pending_ + w > static_cast<std::int64_t>(limit_)) {
+    if (static_cast<std::int64_t>(out_.size()) + pending_ + w > static_cast<std::int64_t>(limit_)) {
       fatal_error(u_, "End of record");
     }
     out_.append(static_cast<std::size_t>(pending_), ' ');
@@ -822,6 +821,12 @@ class record_writer {
   bool text_;
   std::int64_t pending_ = 0;
 };
+
+// The longest record written on a channel, 2^20 characters, far above any
+// record of the system: a format whose widths, skips or repeated literals
+// would build a longer one ends in "End of record" at once, instead of
+// exhausting the memory or writing for minutes.
+constexpr std::size_t max_record_length = std::size_t{1} << 20;
 
 std::string& output_buffer() {
   static std::string out;
@@ -1069,7 +1074,7 @@ int read_statement(record_reader& r, const unit& u, read_handling h, std::string
 void write_formatted_items(unit u, std::string_view format, std::span<const item> items) {
   const parsed_format& f = write_format(u, format, items);
   std::string& out = output_buffer();
-  record_writer w(u, out, 0, false);
+  record_writer w(u, out, max_record_length, false);
   walk(f, items, w);
   write_record(u, out);
 }

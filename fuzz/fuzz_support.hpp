@@ -1,0 +1,121 @@
+#pragma once
+// What every fuzz target shares: the console bound to string streams, the
+// ends of the process turned into exceptions, and a scratch file per process
+// for inputs that the code under test reads by path.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+#include <array>
+#include <span>
+#include <vector>
+
+#include "channels.hpp"
+#include "formatted.hpp"
+
+namespace fuzz {
+
+// Output that is dropped: what a target writes is never looked at, and
+// long records must cost no memory beyond the record layer's own.
+class null_buffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// The console of one input: standard input reads the given text, standard
+// output and the error stream are dropped.
+inline void bind_console(std::string_view input = {}) {
+  static std::istringstream in;
+  static null_buffer dropped;
+  static std::ostream out(&dropped);
+  static const bool once = [] {
+    utilitylib::set_throw_on_end(true);
+    return true;
+  }();
+  (void)once;
+  in.clear();
+  in.str(std::string(input));
+  out.clear();
+  utilitylib::bind_console(&in, &out, &out);
+}
+
+// A path of the system's temporary directory that no other process uses.
+inline std::string scratch_path(std::string_view name) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string p = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
+  p += "/tervok_fuzz_" + std::to_string(::getpid()) + "_" + std::string(name);
+  return p;
+}
+
+inline void write_file(const std::string& path, std::string_view bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs one statement; the stops and fatal errors of bad input are the
+// expected outcome and end only that statement.
+template <class F>
+void guarded(F f) {
+  try {
+    f();
+  } catch (const utilitylib::process_end&) {
+    utilitylib::close_all_channels();
+  }
+}
+
+// The items of a statement, drawn from three header bytes of the input:
+//   byte 0  bits 0-2  number of items (0 to 7)
+//           bit 3     each item is an array of three elements
+//           bits 4-6  declared length of a text element, 1 + 2 * value
+//           bit 7     left to the target
+//   bytes 1 and 2     two bits of kind per item: integer, real, double, text
+// Every value starts at zero and every text blank.
+struct item_set {
+  static constexpr std::size_t max_items = 7;
+  static constexpr std::size_t max_count = 3;
+  static constexpr std::size_t max_length = 15;
+  std::array<std::int32_t, max_items * max_count> ints{};
+  std::array<float, max_items * max_count> reals{};
+  std::array<double, max_items * max_count> doubles{};
+  std::array<char, max_items * max_count * max_length> texts{};
+  std::vector<utilitylib::item> list;
+
+  static constexpr std::size_t header_size = 3;
+
+  explicit item_set(std::span<const std::uint8_t> header) {
+    texts.fill(' ');
+    const std::size_t n = header[0] & 7u;
+    const std::size_t count = (header[0] & 8u) != 0 ? max_count : 1;
+    const std::size_t length = 1 + 2 * ((header[0] >> 4) & 7u);
+    const unsigned kinds = header[1] | (static_cast<unsigned>(header[2]) << 8);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t slot = i * max_count;
+      switch ((kinds >> (2 * i)) & 3u) {
+        case 0:
+          list.push_back({utilitylib::item_kind::integer, &ints[slot], count, 0});
+          break;
+        case 1:
+          list.push_back({utilitylib::item_kind::real, &reals[slot], count, 0});
+          break;
+        case 2:
+          list.push_back({utilitylib::item_kind::double_real, &doubles[slot], count, 0});
+          break;
+        default:
+          list.push_back(
+              {utilitylib::item_kind::text, &texts[slot * max_length], count, length});
+          break;
+      }
+    }
+  }
+};
+
+}  // namespace fuzz
