@@ -39,9 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   constexpr std::array<float, 7> frequencies = {
       0.0f, 0.3f, 1.0f, 7.5f, 16.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()};
+  // 16 Hz suits the test tables (up to 8 Hz); 32 Hz is above twice them.
+  constexpr std::array<float, 2> rates = {16.0f, 32.0f};
   for (std::int32_t ix = 0; ix <= 4; ++ix) {
     for (const float f : frequencies) {
-      fuzz::guarded([&] { (void)gainantlib::gainant(f, ix, path, 32.0f); });
+      for (const float fe : rates) {
+        fuzz::guarded([&] { (void)gainantlib::gainant(f, ix, path, fe); });
+      }
     }
   }
   return 0;

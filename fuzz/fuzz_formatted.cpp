@@ -2,7 +2,8 @@
 //   Input: three bytes describing the items (see item_set), the format text
 //   up to the first line feed, then the record text. Bit 7 of the first byte
 //   chooses whether the record is read as a text variable or from standard
-//   input (where it may span several records).
+//   input (where it may span several records); the spare bits of the item
+//   header choose the read handling.
 
 #include <array>
 #include <cstddef>
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < fuzz::item_set::header_size) return 0;
   fuzz::item_set items({data, fuzz::item_set::header_size});
   const bool from_console = (data[0] & 0x80u) != 0;
+  const auto handling = static_cast<utilitylib::read_handling>(items.spare);
   const std::string_view rest(reinterpret_cast<const char*>(data) + fuzz::item_set::header_size,
                               size - fuzz::item_set::header_size);
   const std::size_t eol = rest.find('\n');
@@ -28,11 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::bind_console(from_console ? record : std::string_view{});
   fuzz::guarded([&] {
     if (from_console) {
-      utilitylib::read_formatted_items(utilitylib::stdin_channel,
-                                       utilitylib::read_handling::status, format, items.list);
+      utilitylib::read_formatted_items(utilitylib::stdin_channel, handling, format, items.list);
     } else {
-      utilitylib::read_text_items(record, utilitylib::read_handling::status, format,
-                                  items.list);
+      utilitylib::read_text_items(record, handling, format, items.list);
     }
   });
   // What was read is written back through the same format, into a text

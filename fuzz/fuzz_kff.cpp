@@ -1,6 +1,6 @@
 // A level-1 file through the header reader, the spin statistics, the
-// positioning, then either the window reader (window after window to the end)
-// or the block reader.
+// positioning, then either the window reader (window after window, of
+// changing lengths, to the end) or the block reader.
 //   Input: the whole file. The asked start is 2000-09-24 15:10:00, the start
 //   of the test files.
 
@@ -23,7 +23,9 @@ namespace {
 
 using utilitylib::fixed_text;
 
-constexpr std::int32_t window_points = 32;
+// Window lengths taken in turn: a full window, a single record, the six
+// records of the rate estimate, and two.
+constexpr std::array<std::int32_t, 4> window_points = {32, 1, 6, 2};
 constexpr std::int32_t block_points = 64;
 constexpr std::int32_t max_windows = 64;
 
@@ -42,7 +44,7 @@ void position(tervok::run_state& run, const std::string& path) {
 }
 
 void windows(tervok::run_state& run) {
-  const auto n = static_cast<std::size_t>(window_points);
+  const auto n = static_cast<std::size_t>(window_points[0]);
   std::vector<fixed_text<29>> datim(n);
   std::vector<double> sph(n);
   std::vector<float> xfo(n), yfo(n), zfo(n);
@@ -52,7 +54,8 @@ void windows(tervok::run_state& run) {
   std::int32_t iseq = 1;
   for (std::int32_t w = 0; w < max_windows; ++w) {
     std::int32_t iano = 0;
-    tervok::r_window(run, run.unit, datim, sph, xfo, yfo, zfo, window_points,
+    const std::int32_t nbp = window_points[static_cast<std::size_t>(w) % window_points.size()];
+    tervok::r_window(run, run.unit, datim, sph, xfo, yfo, zfo, nbp,
                      run.dataformat.view(), iseq, iano, cano, dfe, sigfe, fen);
     if (iano >= tervok::ano_end_indexed_data && iano <= tervok::ano_end_of_file) return;
     if (iano == tervok::ano_none) ++iseq;

@@ -77,7 +77,8 @@ void guarded(F f) {
 //           bit 3     each item is an array of three elements
 //           bits 4-6  declared length of a text element, 1 + 2 * value
 //           bit 7     left to the target
-//   bytes 1 and 2     two bits of kind per item: integer, real, double, text
+//   bytes 1 and 2     two bits of kind per item: integer, real, double, text;
+//                     the two bits left (byte 2, bits 6-7) are the target's
 // Every value starts at zero and every text blank.
 struct item_set {
   static constexpr std::size_t max_items = 7;
@@ -88,6 +89,7 @@ struct item_set {
   std::array<double, max_items * max_count> doubles{};
   std::array<char, max_items * max_count * max_length> texts{};
   std::vector<utilitylib::item> list;
+  unsigned spare = 0;  // the two bits of byte 2 that no item takes
 
   static constexpr std::size_t header_size = 3;
 
@@ -97,6 +99,7 @@ struct item_set {
     const std::size_t count = (header[0] & 8u) != 0 ? max_count : 1;
     const std::size_t length = 1 + 2 * ((header[0] >> 4) & 7u);
     const unsigned kinds = header[1] | (static_cast<unsigned>(header[2]) << 8);
+    spare = kinds >> (2 * max_items);
     for (std::size_t i = 0; i < n; ++i) {
       const std::size_t slot = i * max_count;
       switch ((kinds >> (2 * i)) & 3u) {
