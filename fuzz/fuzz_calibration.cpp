@@ -17,10 +17,10 @@
 #include "gainant.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::array<std::string, 2> paths = {fuzz::scratch_path("a.cal"),
-                                                   fuzz::scratch_path("b.cal")};
+  static const fuzz::scratch_file files[2] = {fuzz::scratch_file("a.cal"),
+                                              fuzz::scratch_file("b.cal")};
   static std::size_t turn = 0;
-  const std::string& path = paths[turn];
+  const std::string& path = files[turn].path;
   turn = 1 - turn;
   fuzz::write_file(path, std::string_view(reinterpret_cast<const char*>(data), size));
   fuzz::bind_console();

@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr int channel = 11;
   fuzz::bind_console(from_file ? std::string_view{} : input);
   if (from_file) {
-    static const std::string path = fuzz::scratch_path("free_form.txt");
-    fuzz::write_file(path, input);
-    fuzz::guarded([&] { utilitylib::open_channel(channel, path); });
+    static const fuzz::scratch_file file("free_form.txt");
+    fuzz::write_file(file.path, input);
+    fuzz::guarded([&] { utilitylib::open_channel(channel, file.path); });
   }
   const int u = from_file ? channel : utilitylib::stdin_channel;
   for (int statement = 0; statement < 2; ++statement) {

@@ -74,7 +74,8 @@ void block(tervok::run_state& run) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = fuzz::scratch_path("level1.kff");
+  static const fuzz::scratch_file file("level1.kff");
+  const std::string& path = file.path;
   fuzz::write_file(path, std::string_view(reinterpret_cast<const char*>(data), size));
   fuzz::bind_console();
   {

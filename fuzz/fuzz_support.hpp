@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -48,13 +49,19 @@ inline void bind_console(std::string_view input = {}) {
   utilitylib::bind_console(&in, &out, &out);
 }
 
-// A path of the system's temporary directory that no other process uses.
-inline std::string scratch_path(std::string_view name) {
-  const char* dir = std::getenv("TMPDIR");
-  std::string p = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
-  p += "/tervok_fuzz_" + std::to_string(::getpid()) + "_" + std::string(name);
-  return p;
-}
+// A file of the system's temporary directory that no other process uses,
+// removed when the process ends.
+struct scratch_file {
+  std::string path;
+  explicit scratch_file(std::string_view name) {
+    const char* dir = std::getenv("TMPDIR");
+    path = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
+    path += "/tervok_fuzz_" + std::to_string(::getpid()) + "_" + std::string(name);
+  }
+  ~scratch_file() { std::remove(path.c_str()); }
+  scratch_file(const scratch_file&) = delete;
+  scratch_file& operator=(const scratch_file&) = delete;
+};
 
 inline void write_file(const std::string& path, std::string_view bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
