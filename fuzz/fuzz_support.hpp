@@ -1,22 +1,22 @@
 #pragma once
-// What every fuzz target shares: the console bound to string streams, the
-// ends of the process turned into exceptions, and a scratch file per process
-// for inputs that the code under test reads by path.
+// What every fuzz target shares: the console bound to streams (input from the
+// fuzzer's bytes, output dropped), the ends of the process turned into
+// exceptions, a scratch file per process for inputs that the code under test
+// reads by path, and the items of a statement drawn from the input.
 
 #include <unistd.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <string_view>
-
-#include <array>
-#include <span>
 #include <vector>
 
 #include "channels.hpp"
@@ -24,29 +24,62 @@
 
 namespace fuzz {
 
-// Output that is dropped: what a target writes is never looked at, and
-// long records must cost no memory beyond the record layer's own.
+// Output that is dropped: what a target writes is never looked at, and long
+// records must cost no memory beyond the record layer's own. A format text
+// may rightly ask for billions of records ("(2000000000('x',/))"); such an
+// input is not a fault, so an input's output ends after a budget of bytes by
+// output_exhausted, thrown through the stream.
+struct output_exhausted {};
+
 class null_buffer : public std::streambuf {
+ public:
+  static constexpr std::streamsize budget = std::streamsize{1} << 24;
+  void renew() { left_ = budget; }
+
  protected:
-  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  int_type overflow(int_type c) override {
+    spend(1);
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    spend(n);
+    return n;
+  }
+
+ private:
+  void spend(std::streamsize n) {
+    if (n > left_) throw output_exhausted{};
+    left_ -= n;
+  }
+  std::streamsize left_ = budget;
 };
+
+// The console of the targets.
+struct console_streams {
+  std::istringstream in;
+  null_buffer dropped;
+  std::ostream out{&dropped};
+  console_streams() {
+    utilitylib::set_throw_on_end(true);
+    // A failure of the buffer is passed on, not kept as a stream state.
+    out.exceptions(std::ios::badbit);
+  }
+};
+
+inline console_streams& streams() {
+  static console_streams c;
+  return c;
+}
 
 // The console of one input: standard input reads the given text, standard
 // output and the error stream are dropped.
 inline void bind_console(std::string_view input = {}) {
-  static std::istringstream in;
-  static null_buffer dropped;
-  static std::ostream out(&dropped);
-  static const bool once = [] {
-    utilitylib::set_throw_on_end(true);
-    return true;
-  }();
-  (void)once;
-  in.clear();
-  in.str(std::string(input));
-  out.clear();
-  utilitylib::bind_console(&in, &out, &out);
+  console_streams& c = streams();
+  c.in.clear();
+  c.in.str(std::string(input));
+  c.out.clear();
+  c.dropped.renew();
+  utilitylib::bind_console(&c.in, &c.out, &c.out);
 }
 
 // A file of the system's temporary directory that no other process uses,
@@ -69,12 +102,16 @@ inline void write_file(const std::string& path, std::string_view bytes) {
 }
 
 // Runs one statement; the stops and fatal errors of bad input are the
-// expected outcome and end only that statement.
+// expected outcome and end only that statement, as does a spent output.
 template <class F>
 void guarded(F f) {
   try {
     f();
   } catch (const utilitylib::process_end&) {
+    utilitylib::close_all_channels();
+  } catch (const output_exhausted&) {
+    // The stream keeps its failure; the files are written out without it.
+    streams().out.clear();
     utilitylib::close_all_channels();
   }
 }
