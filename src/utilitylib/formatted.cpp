@@ -641,10 +641,16 @@ bool has_items(std::span<const item> items) { return !item_cursor(items).done();
 struct frame {
   std::size_t open;
   std::int64_t left;
+  std::uint64_t effects;  // the walk's count of effects when this pass began
 };
 
 // Walks the format against the items; the handler does the transfers. A
 // nonzero result of the handler ends the walk and is returned.
+//
+// Every transfer, non-empty literal, slash and move counts as an effect. A
+// pass through a group that had none (its literals are empty, or it holds
+// nothing else) leaves all as it was, and so would every further pass: the
+// group is left at once, so that "(2000000000(''))" ends as soon as it begins.
 template <class H>
 int walk(const parsed_format& f, std::span<const item> items, H& h) {
   static std::vector<frame> frames;
@@ -654,6 +660,7 @@ int walk(const parsed_format& f, std::span<const item> items, H& h) {
   std::size_t pc = 1;
   std::int64_t left = 0;
   bool restarted = false;
+  std::uint64_t effects = 0;
   while (true) {
     const node& n = f.nodes[pc];
     switch (n.kind) {
@@ -664,6 +671,7 @@ int walk(const parsed_format& f, std::span<const item> items, H& h) {
         if (cur.done()) return 0;
         if (left == 0) left = n.rep;
         if (const int st = h.data(n, cur.items[cur.i], cur.k, cur.number)) return st;
+        ++effects;
         cur.next();
         if (--left == 0) ++pc;
         // After a restart nothing follows the last item.
@@ -672,25 +680,29 @@ int walk(const parsed_format& f, std::span<const item> items, H& h) {
       }
       case op::x:
         h.skip(n.w);
+        if (n.w > 0) ++effects;
         ++pc;
         break;
       case op::literal:
         if (const int st = h.literal(std::string_view(f.literals).substr(n.text, n.length))) {
           return st;
         }
+        if (n.length > 0) ++effects;
         ++pc;
         break;
       case op::slash:
         if (const int st = h.slash()) return st;
+        ++effects;
         ++pc;
         break;
       case op::open:
         // A group of nX alone moves the position once by all its columns.
         if (n.pure_skip) {
           h.skip(n.w);
+          if (n.w > 0) ++effects;
           pc = n.match + 1;
         } else {
-          frames[top++] = {pc, n.rep};
+          frames[top++] = {pc, n.rep, effects};
           ++pc;
         }
         break;
@@ -701,7 +713,8 @@ int walk(const parsed_format& f, std::span<const item> items, H& h) {
           if (const int st = h.slash()) return st;
           restarted = true;
           pc = f.restart;
-        } else if (--frames[top - 1].left > 0) {
+        } else if (--frames[top - 1].left > 0 && frames[top - 1].effects != effects) {
+          frames[top - 1].effects = effects;
           pc = frames[top - 1].open + 1;
         } else {
           --top;

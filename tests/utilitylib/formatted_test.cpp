@@ -771,6 +771,22 @@ TEST_F(FormattedTest, ChannelRecordsEndAtTwoToTheTwentyCharacters) {
   EXPECT_EQ(output(), "x\n");
 }
 
+TEST_F(FormattedTest, GroupsOfEmptyLiteralsEndAtOnce) {
+  // Groups repeated billions of times that write nothing: each is left after
+  // its first pass, which writes out the blanks pending before it, as every
+  // pass would.
+  write_formatted(6, "(2000000000(''))");
+  write_formatted(6, "(a,2000000000(2000000000(''),\"\"),a)", "x", "y");
+  write_formatted(6, "(a,2x,2000000000(''))", "x");
+  write_formatted(6, "(a,2x,2000000000(()))", "x");
+  write_formatted(6, "(i1,2000000000(''),2(1x,''),i1)", 1, 2);
+  EXPECT_EQ(output(), "\nxy\nx  \nx\n1  2\n");
+  // On input a literal stays an error, whatever its length.
+  std::int32_t k = 0;
+  EXPECT_EQ(read_text("12", read_handling::status, "(i1,2000000000(''),i1)", k, k), 1);
+  EXPECT_EQ(k, 1);
+}
+
 TEST_F(FormattedTest, OddBytesAndLongLinesAreSafe) {
   std::string bytes;
   for (int c = 0; c < 256; ++c) {
