@@ -4,6 +4,9 @@
 //   chooses whether the record is read as a text variable or from standard
 //   input (where it may span several records); the spare bits of the item
 //   header choose the read handling.
+// Each distinct format text stays parsed for the whole process, as the record
+// layer keeps it; a fuzzing run of many minutes therefore grows by the formats
+// it has tried (about 2 GB after 2.5 million), which a minute stays far below.
 
 #include <array>
 #include <cstddef>
