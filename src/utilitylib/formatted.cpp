@@ -648,10 +648,16 @@ bool has_items(std::span<const item> items) { return !item_cursor(items).done();
 struct frame {
   std::size_t open;
   std::int64_t left;
+  std::uint64_t effects;  // the walk's count of effects when this pass began
 };
 
 // Walks the format against the items; the handler does the transfers. A
 // nonzero result of the handler ends the walk and is returned.
+//
+// Every transfer, non-empty literal, slash and move counts as an effect. A
+// pass through a group that had none (its literals are empty, or it holds
+// nothing else) leaves all as it was, and so would every further pass: the
+// group is left at once, so that "(2000000000(''))" ends as soon as it begins.
 template <class H>
 int walk(const parsed_format& f, std::span<const item> items, H& h) {
   static std::vector<frame> frames;
@@ -661,6 +667,7 @@ int walk(const parsed_format& f, std::span<const item> items, H& h) {
   std::size_t pc = 1;
   std::int64_t left = 0;
   bool restarted = false;
+  std::uint64_t effects = 0;
   while (true) {
     const node& n = f.nodes[pc];
     switch (n.kind) {
@@ -671,6 +678,7 @@ int walk(const parsed_format& f, std::span<const item> items, H& h) {
         if (cur.done()) return 0;
         if (left == 0) left = n.rep;
         if (const int st = h.data(n, cur.items[cur.i], cur.k, cur.number)) return st;
+        ++effects;
         cur.next();
         if (--left == 0) ++pc;
         // After a restart nothing follows the last item.
@@ -679,25 +687,29 @@ int walk(const parsed_format& f, std::span<const item> items, H& h) {
       }
       case op::x:
         h.skip(n.w);
+        if (n.w > 0) ++effects;
         ++pc;
         break;
       case op::literal:
         if (const int st = h.literal(std::string_view(f.literals).substr(n.text, n.length))) {
           return st;
         }
+        if (n.length > 0) ++effects;
         ++pc;
         break;
       case op::slash:
         if (const int st = h.slash()) return st;
+        ++effects;
         ++pc;
         break;
       case op::open:
         // A group of nX alone moves the position once by all its columns.
         if (n.pure_skip) {
           h.skip(n.w);
+          if (n.w > 0) ++effects;
           pc = n.match + 1;
         } else {
-          frames[top++] = {pc, n.rep};
+          frames[top++] = {pc, n.rep, effects};
           ++pc;
         }
         break;
@@ -708,7 +720,8 @@ int walk(const parsed_format& f, std::span<const item> items, H& h) {
           if (const int st = h.slash()) return st;
           restarted = true;
           pc = f.restart;
-        } else if (--frames[top - 1].left > 0) {
+        } else if (--frames[top - 1].left > 0 && frames[top - 1].effects != effects) {
+          frames[top - 1].effects = effects;
           pc = frames[top - 1].open + 1;
         } else {
           --top;
@@ -812,11 +825,10 @@ class record_writer {
   int exhausted() { fatal_error(u_, "Exhausted data descriptors in format"); }
 
  private:
-  // Writes the pending blanks before a field of w columns, which must fit a
-  // text record.
+  // Writes the pending blanks before a field of w columns, which must fit the
+  // record: a text record, or the longest record of a channel.
   void place(std::int64_t w) {
-    if (text_ &&
-        static_cast<std::int64_t>(out_.size()) + pending_ + w > static_cast<std::int64_t>(limit_)) {
+    if (static_cast<std::int64_t>(out_.size()) + pending_ + w > static_cast<std::int64_t>(limit_)) {
       fatal_error(u_, "End of record");
     }
     out_.append(static_cast<std::size_t>(pending_), ' ');
@@ -829,6 +841,12 @@ class record_writer {
   bool text_;
   std::int64_t pending_ = 0;
 };
+
+// The longest record written on a channel, 2^20 characters, far above any
+// record of the system: a format whose widths, skips or repeated literals
+// would build a longer one ends in "End of record" at once, instead of
+// exhausting the memory or writing for minutes.
+constexpr std::size_t max_record_length = std::size_t{1} << 20;
 
 std::string& output_buffer() {
   static std::string out;
@@ -1076,7 +1094,7 @@ int read_statement(record_reader& r, const unit& u, read_handling h, std::string
 void write_formatted_items(unit u, std::string_view format, std::span<const item> items) {
   const parsed_format& f = write_format(u, format, items);
   std::string& out = output_buffer();
-  record_writer w(u, out, 0, false);
+  record_writer w(u, out, max_record_length, false);
   walk(f, items, w);
   write_record(u, out);
 }

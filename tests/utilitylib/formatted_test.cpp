@@ -751,6 +751,42 @@ TEST_F(FormattedTest, HostileFormatsEndAtOnce) {
   EXPECT_EQ(read_text("1 2", read_handling::status, "(i1,2000000000(1x))", v), 1);
 }
 
+TEST_F(FormattedTest, ChannelRecordsEndAtTwoToTheTwentyCharacters) {
+  // Skips that saturate far beyond any memory, a skip, a field and a repeated
+  // literal passing the longest record end the statement before it is built.
+  int line = 0;
+  const std::function<void()> cases[] = {
+      [&] { line = __LINE__, write_formatted(6, "(a,2000000000(2000000000x),a)", "x", "y"); },
+      [&] { line = __LINE__, write_formatted(6, "(a,1048575x,a)", "x", "y"); },
+      [&] { line = __LINE__, write_formatted(6, "(a1,i2147483647)", "x", 1); },
+      [&] { line = __LINE__, write_formatted(6, "(2000000000('('),a)", "x"); },
+  };
+  for (const auto& c : cases) expect_fatal(c, line, "(unit = 6)", "End of record");
+  EXPECT_EQ(output(), "");
+  // A record of exactly that length is written, and blanks pending at the end
+  // of a record are never written, so they pass.
+  write_formatted(6, "(a,1048574x,a)", "x", "y");
+  EXPECT_EQ(output(), "x" + std::string(1048574, ' ') + "y\n");
+  write_formatted(6, "(a,2000000000(2000000000x))", "x");
+  EXPECT_EQ(output(), "x\n");
+}
+
+TEST_F(FormattedTest, GroupsOfEmptyLiteralsEndAtOnce) {
+  // Groups repeated billions of times that write nothing: each is left after
+  // its first pass, which writes out the blanks pending before it, as every
+  // pass would.
+  write_formatted(6, "(2000000000(''))");
+  write_formatted(6, "(a,2000000000(2000000000(''),\"\"),a)", "x", "y");
+  write_formatted(6, "(a,2x,2000000000(''))", "x");
+  write_formatted(6, "(a,2x,2000000000(()))", "x");
+  write_formatted(6, "(i1,2000000000(''),2(1x,''),i1)", 1, 2);
+  EXPECT_EQ(output(), "\nxy\nx  \nx\n1  2\n");
+  // On input a literal stays an error, whatever its length.
+  std::int32_t k = 0;
+  EXPECT_EQ(read_text("12", read_handling::status, "(i1,2000000000(''),i1)", k, k), 1);
+  EXPECT_EQ(k, 1);
+}
+
 TEST_F(FormattedTest, OddBytesAndLongLinesAreSafe) {
   std::string bytes;
   for (int c = 0; c < 256; ++c) {
