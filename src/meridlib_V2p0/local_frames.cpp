@@ -110,8 +110,10 @@ void tsphcar(float r, float tet, float phi, float& x, float& y, float& z) {
 
 void cangrat(float ux, float uy, float uz, float vx, float vy, float vz, float& angle,
              float& ratio) {
-  const double dux = ux, duy = uy, duz = uz;
-  const double dvx = vx, dvy = vy, dvz = vz;
+  const auto dux = static_cast<double>(ux), duy = static_cast<double>(uy),
+             duz = static_cast<double>(uz);
+  const auto dvx = static_cast<double>(vx), dvy = static_cast<double>(vy),
+             dvz = static_cast<double>(vz);
   double cot = dux * dvx + duy * dvy + duz * dvz;
   const double ru = std::sqrt(dux * dux + duy * duy + duz * duz);
   const double rv = std::sqrt(dvx * dvx + dvy * dvy + dvz * dvz);

@@ -53,7 +53,8 @@ void rot_to_fix(std::span<float> x, std::span<float> y, std::span<const double> 
     const double phi = sph[i] * despin_pi / 180.0;
     const double s = std::sin(phi);
     const double c = std::cos(phi);
-    const double xi = x[i], yi = y[i];
+    const double xi = static_cast<double>(x[i]);
+    const double yi = static_cast<double>(y[i]);
     const double xo = xi * c - yi * s;
     const double yo = xi * s + yi * c;
     x[i] = static_cast<float>(xo);
@@ -75,7 +76,7 @@ std::int32_t repair_spin_phases(std::span<double> sph, std::int32_t nbp, float f
       write_formatted(stdout_channel, report_format, "spin phase at 1st pnt=", sph[0]);
       sph[0] = modulo_360(sph[0]);
       write_formatted(stdout_channel, report_format, "Modulo 2 pi, so be it =", sph[0]);
-      const double dbid = static_cast<float>(nbp) * fs / fe;
+      const auto dbid = static_cast<double>(static_cast<float>(nbp) * fs / fe);
       write_formatted(stdout_channel, report_format, "nb of turns in a sequence=", dbid);
       write_free(stdout_channel);
     }

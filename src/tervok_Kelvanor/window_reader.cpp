@@ -192,7 +192,7 @@ void r_window(run_state& run, int unit, std::span<fixed_text<29>> datim, std::sp
 
   if (n < 2) {
     // A single record has no interval: the rate read stands for the estimate.
-    dfe = fen;
+    dfe = static_cast<double>(fen);
     sigfe = 0.0;
   } else {
     cal_rate(run, iseq, datim, n, dfe, sigfe);
