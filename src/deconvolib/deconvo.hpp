@@ -1,6 +1,6 @@
 #pragma once
 // Deconvolution and band filtering of one real waveform of a window, in
-// place, through the spectral kernel. Both report, as a warning line on
+// place, through the Fourier transform. Both report, as a warning line on
 // standard output, an inverse transform whose imaginary part is not
 // negligible against its real part; the real part is returned all the same.
 

@@ -11,7 +11,7 @@ namespace {
 
 using cplx = std::complex<float>;
 
-// Constants of the kernel: pi slightly below its true value, as the
+// Constants of the transform: pi slightly below its true value, as the
 // transform has always used it, 2 pi for the delay correction and ln 2 for
 // the stage count.
 constexpr double pi_fft = 3.14159265358979;
@@ -29,7 +29,7 @@ void check_within(std::span<const cplx> s, std::int32_t n,
   }
 }
 
-// Frequency of bin i by the bin convention.
+// Frequency of bin i: (i-1) df up to n/2, (i-n-1) df above.
 float bin_frequency(std::int32_t i, std::int32_t n, float df) {
   const std::int32_t k = i <= n / 2 ? i - 1 : i - n - 1;
   return static_cast<float>(k) * df;

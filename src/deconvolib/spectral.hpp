@@ -1,8 +1,9 @@
 #pragma once
-// The spectral kernel: in-place operations on a complex series of n
-// single-precision values, chained by the deconvolution and the band filter.
+// The Fourier transform and the operations on a spectrum: in place, on a
+// complex series of n single-precision values, chained by the deconvolution
+// and the band filter.
 //
-// Bin convention of a spectrum of n points sampled at fe, with df = fe/n:
+// The bins of a spectrum of n points sampled at fe, with df = fe/n:
 // bin i (from 1) holds the frequency (i-1)*df for i <= n/2 and (i-n-1)*df
 // above, so bin n/2+1 counts as -fe/2. Every routine computes the frequency
 // of a bin this way, as the single-precision product of the integer and df.

@@ -168,7 +168,7 @@ TEST(Apotrap, WeightsOfTheTwoEnds) {
   const Case cases[] = {
       {8, {}},
       {15, {}},
-      {16, {0.0}},  // one point per end: a finite weight, not 0/0
+      {16, {0.0}},  // one point per end: weight 0, as every end point
       {31, {0.0}},
       {32, {0.0, 1.0}},
       {64, {0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0}},
