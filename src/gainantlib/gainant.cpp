@@ -79,17 +79,31 @@ void separator() {
 bool is_header(const line_text& ligne) { return ligne.view().substr(0, 10) == "# This is "; }
 bool is_end(const line_text& ligne) { return ligne.view().substr(0, 3) == "END"; }
 
+// True when one of the first three blank-separated numbers of a record
+// reaches past column 72, where ligne would cut it unseen; what follows the
+// third number may run past that column, being ignored anyway.
+bool number_past_line(std::string_view record) {
+  if (record.size() <= line_width) return false;
+  std::size_t end = 0;
+  for (int k = 0; k < 3; ++k) {
+    const std::size_t first = record.find_first_not_of(' ', end);
+    if (first == std::string_view::npos) return false;
+    end = std::min(record.find(' ', first), record.size());
+    if (end > line_width) return true;
+  }
+  return false;
+}
+
 // Reads the next line of the table part of the file into ligne.
-//   Returned:  tail_blank  false when the line has non-blank characters past
-//                          column 72, which ligne cannot hold
+//   Returned:  numbers_cut  true when one of the first three numbers of the
+//                           line runs past column 72, which ligne cannot hold
 //   Result:    false at the end of the file, ligne then keeping the last line
 //              read.
-bool read_table_line(line_text& ligne, bool& tail_blank) {
+bool read_table_line(line_text& ligne, bool& numbers_cut) {
   std::string_view record;
   if (utilitylib::read_record(saved::pathcal_num, record) != utilitylib::read_ok) return false;
   ligne = record;
-  tail_blank = record.size() <= line_width ||
-               record.substr(line_width).find_first_not_of(' ') == std::string_view::npos;
+  numbers_cut = number_past_line(record);
   return true;
 }
 
@@ -107,10 +121,10 @@ bool read_table_line(line_text& ligne, bool& tail_blank) {
 // Prints an axis header and the two free lines after it, which are never
 // tested.
 void print_block_start(line_text& ligne) {
-  bool tail_blank = true;
+  bool numbers_cut = false;
   write_free(6, ligne);
   for (int k = 0; k < 2; ++k) {
-    if (!read_table_line(ligne, tail_blank)) abnormal_end(ligne);
+    if (!read_table_line(ligne, numbers_cut)) abnormal_end(ligne);
     write_free(6, ligne);
   }
 }
@@ -242,9 +256,9 @@ void r_califile(std::string_view path, std::array<std::int32_t, max_axes>& ncal,
     }
     ncal[iblock - 1] = 0;
 
-    bool tail_blank = true;
+    bool numbers_cut = false;
     while (true) {
-      if (!read_table_line(ligne, tail_blank)) abnormal_end(ligne);
+      if (!read_table_line(ligne, numbers_cut)) abnormal_end(ligne);
       if (is_end(ligne)) {
         write_free(6, ligne);
         write_free(6);
@@ -264,7 +278,7 @@ void r_califile(std::string_view path, std::array<std::int32_t, max_axes>& ncal,
                                              "bound of 1000");
       }
       // A number running past column 72 would lose its tail unseen.
-      if (!tail_blank) bad_format();
+      if (numbers_cut) bad_format();
       utilitylib::coforstr(ligne, format);
       // Any failure, a line of fewer than three numbers included, is the
       // line's bad format: no value may come from elsewhere.

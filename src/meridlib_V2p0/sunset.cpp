@@ -106,8 +106,11 @@ void csunset(int iyear, int imonth, int iday, float lat, float lon, std::span<ch
     }
     // The transit is the eastward component turning from east to west with
     // the Sun up; in polar day the turn from west to east at the lower
-    // culmination also happens above the horizon and must not count.
-    if (sv > 0.0f && sdp > 0.0f && sd < 0.0f) milmer = t;
+    // culmination also happens above the horizon and must not count. The
+    // component is zero only on the meridian, which the Sun crosses: a step
+    // that finds it exactly zero coming from the east is the transit, and
+    // the next step, coming from zero, takes nothing.
+    if (sv > 0.0f && sdp > 0.0f && sd <= 0.0f) milmer = t;
     if (sv == 0.0f) {
       if (svp < 0.0f) {
         milris = t;

@@ -173,10 +173,14 @@ void cbestfor(float value, std::span<char> format) {
     if (mantissa[static_cast<std::size_t>(3 + i - 1)] != '0') s = i;
   }
   // A mantissa that rounds up to 1.000000 belongs to the next power of ten
-  // (0.1 with n + 1): counted as having no decimals it would give a field one
-  // column too narrow for the rounded value, or an exponent form without
-  // digits; a value just below 1 (n of 0) keeps (f2.0), which shows "1.".
-  if (mantissa[1] == '1' && (x >= 1.0f || n < 0)) {
+  // (0.1 with n + 1) where, counted as having no decimals, it would give an
+  // exponent form without digits, or an f field of n integer digits that
+  // the value rounded to a unit (half away from zero) overflows; a value
+  // just below 1 (n of 0) keeps (f2.0), which shows "1.", and one whose
+  // units fit in the field keeps it (9999995 shows as "9999995.").
+  const bool units_fit = n + 1 <= 8 && static_cast<double>(x) + 0.5 <
+                                           static_cast<double>(power_of_ten(n));
+  if (mantissa[1] == '1' && ((x >= 1.0f && !units_fit) || n < 0)) {
     n = n + 1;
     s = 1;
   }

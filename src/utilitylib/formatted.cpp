@@ -357,6 +357,9 @@ class format_parser {
   }
   bool literal(std::size_t col);
   bool descriptor(char k, std::int64_t rep);
+  // True when the E at the current position is followed by digits and no
+  // point after them: an exponent width, where the next Ew.d has its point.
+  bool exponent_width_next() const;
   void summarise();
 
   std::string_view t_;
@@ -424,10 +427,24 @@ bool format_parser::descriptor(char k, std::int64_t rep) {
   if (at_end()) return fail(unexpected_end, p_);
   if (!is_digit_char(t_[p_])) return fail(unexpected_element, p_);
   n.d = number();
-  // An exponent width (Ew.dEe) is not part of the accepted notation.
-  if (k == 'E' && !at_end() && upper_char(t_[p_]) == 'E') return fail(unexpected_element, p_);
+  // An E right after Ew.d begins the next element, the comma being left out,
+  // unless it is an exponent width (Ew.dEe), which is not part of the
+  // accepted notation.
+  if (k == 'E' && !at_end() && upper_char(t_[p_]) == 'E' && exponent_width_next()) {
+    return fail(unexpected_element, p_);
+  }
   f_.nodes.push_back(n);
   return true;
+}
+
+bool format_parser::exponent_width_next() const {
+  std::size_t q = p_ + 1;
+  bool digits = false;
+  while (q < t_.size() && (t_[q] == ' ' || is_digit_char(t_[q]))) {
+    if (t_[q] != ' ') digits = true;
+    ++q;
+  }
+  return digits && (q == t_.size() || t_[q] != '.');
 }
 
 bool format_parser::parse() {

@@ -503,11 +503,18 @@ TEST_F(GainantTest, DataLinesMustHoldThreeRealNumbers) {
       {"end", false, {}},
       {"#This is Y", false, {}},
       {"2.0 four 6.0", false, {}},
-      // Blanks past column 72 are nothing; anything else would lose part of
-      // a number unseen.
+      // Past column 72 only the first three numbers matter: a further
+      // number or a comment there is ignored, but one of the three running
+      // past it would lose its tail unseen.
       {long_tail + "      ", true, {3.0f, 4.5f}},
-      {long_tail + "7", false, {}},
+      {long_tail + "7", true, {3.0f, 4.5f}},
+      {long_tail + " measured again 12.5", true, {3.0f, 4.5f}},
+      {"2.0 4.0 6.0" + std::string(58, ' ') + "notes on the sensor", true, {3.0f, 4.5f}},
+      {std::string(61, ' ') + "2.0 4.0 6.0 99.0", true, {3.0f, 4.5f}},
       {std::string(60, ' ') + "2.0 4.0 6.0123", false, {}},
+      {std::string(61, ' ') + "2.0 4.0 6.0x", false, {}},
+      {pad72("2.0 4.0") + "6.0", false, {}},
+      {pad72("2.0") + " 4.0 6.0", false, {}},
   };
   int k = 0;
   for (const Case& c : cases) {
@@ -518,7 +525,9 @@ TEST_F(GainantTest, DataLinesMustHoldThreeRealNumbers) {
                                                {"# This is Y", {"1.0 1.0 1.0"}},
                                                {"# This is Z", {"1.0 1.0 1.0"}}}));
     if (c.reads) {
-      EXPECT_EQ(gainant(1.5f, 1, p, 4.0f), c.at_1_5);
+      std::complex<float> g;
+      EXPECT_EQ(end_status([&] { g = gainant(1.5f, 1, p, 4.0f); }), -1);
+      EXPECT_EQ(g, c.at_1_5);
       EXPECT_EQ(err_.str(), "");
     } else {
       EXPECT_EQ(end_status([&] { gainant(1.5f, 1, p, 4.0f); }), 0);

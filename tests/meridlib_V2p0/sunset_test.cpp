@@ -257,6 +257,36 @@ TEST_F(SunsetTest, PolarDayTransitIsTheUpperCulmination) {
   EXPECT_NEAR(seconds_of(s.tmer), almanac(2005, 6, 21, 89.0, 90.0).transit(), scan_tolerance_s);
 }
 
+// On a few dates the eastward component on the Greenwich meridian is exactly
+// zero at a step of the scan: the transit is then that step, not missed. On
+// 1920-01-11 the step is 12:07:40, between the sunrise at 06:04:04 and the
+// sunset at 18:11:25.
+TEST_F(SunsetTest, TransitOnAStepWhereTheEastComponentIsZero) {
+  const sun_times s = run_csunset(1920, 1, 11, 0.0, 0.0);
+  EXPECT_EQ(s.tmer.view(), "12:07:40");
+  EXPECT_EQ(s.tris.view(), "06:04:04");
+  EXPECT_EQ(s.tset.view(), "18:11:25");
+
+  // Christmas Eve of 1986 is another such date, at any latitude: on this
+  // meridian the eastward component does not depend on it.
+  struct zero_case {
+    int y, m, d;
+    double lat;
+  };
+  const zero_case cases[] = {
+      {1920, 1, 11, 0.0}, {1986, 12, 24, 0.0}, {1986, 12, 24, 45.0}, {1986, 12, 24, -30.0}};
+  for (const zero_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.y << '-' << c.m << '-' << c.d << " lat " << c.lat);
+    const sun_times z = run_csunset(c.y, c.m, c.d, c.lat, 0.0);
+    if (z.tmer.view() == "undefin.") {
+      ADD_FAILURE() << "transit missed";
+      continue;
+    }
+    EXPECT_NEAR(seconds_of(z.tmer), almanac(c.y, c.m, c.d, c.lat, 0.0).transit(),
+                scan_tolerance_s);
+  }
+}
+
 // The method's sunrise at high latitude: the almanac's geometric crossing
 // moved by the travel along the Sun's path (the altitude of -0.8333 degree
 // is reached much earlier where the path lies almost along the horizon).

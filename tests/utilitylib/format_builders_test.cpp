@@ -152,6 +152,17 @@ TEST_F(FormatBuilders, BestRealFormat) {
       {below(1.0e-11f), "(e7.1)", "0.1E-10"},
       {below(0.01f), "(f4.2)", "0.01"},
       {below(1.0f), "(f2.0)", "1."},
+      {below(1.0e8f), "(e7.1)", "0.1E+09"},
+      // ... but only where the field of their own power would not show them:
+      // from 9999995 to 9999999 the mantissa rounds up, the value does not.
+      {9999994.0f, "(f8.0)", "9999994."},
+      {9999995.0f, "(f8.0)", "9999995."},
+      {9999997.0f, "(f8.0)", "9999997."},
+      {9999999.0f, "(f8.0)", "9999999."},
+      {-9999995.0f, "(f9.0)", "-9999995."},
+      {-9999999.0f, "(f9.0)", "-9999999."},
+      {1.0e7f, "(e7.1)", "0.1E+08"},
+      {-1.0e7f, "(e8.1)", "-0.1E+08"},
       // No digits to count: the field holds the word.
       {std::nanf(""), "(f3.0)", "NaN"},
       {inf, "(f4.0)", "+Inf"},

@@ -474,7 +474,15 @@ TEST_F(FormattedTest, MalformedFormatsAreFatalWithCaret) {
       {"(5habcde)", "Unexpected element in format", 2},
       {"(i3:)", "Unexpected element in format", 3},
       {"(i3$)", "Unexpected element in format", 3},
+      // An exponent width is refused where its letter stands; a second E
+      // without a width as in "(e10.3,e)".
       {"(e10.3e2)", "Unexpected element in format", 6},
+      {"(e10.3E2)", "Unexpected element in format", 6},
+      {"(e10.3 e 2)", "Unexpected element in format", 7},
+      {"(2e10.3e10)", "Unexpected element in format", 7},
+      {"(e10.3e2,e10.3)", "Unexpected element in format", 6},
+      {"(e10.3e2", "Unexpected element in format", 6},
+      {"(e10.3e)", "Positive width required in format", 7},
       {"(i3,,i3)", "Unexpected element in format", 4},
       {"(,i3)", "Unexpected element in format", 1},
       {"(i3,)", "Unexpected element in format", 4},
@@ -504,6 +512,55 @@ TEST_F(FormattedTest, FormatNotationDetails) {
   write_formatted(6, "(2(i1)'|'i1) )(", 1, 2, 3);
   write_formatted(6, "(X,A)", "bare x is one column");
   EXPECT_EQ(output(), "2000-01-01T00:00:00.000Z     1.250\n12|3\n bare x is one column\n");
+}
+
+// The comma between two elements may be left out after an E field as after
+// any other: "e10.3e10.3" is two fields. Only E and digits with no point
+// after them (an exponent width, Ew.dEe) stay a format error.
+TEST_F(FormattedTest, AnEFieldDirectlyAfterAnotherIsTheNextField) {
+  write_formatted(6, "(e1.1e1.1)", 1.0f, 2.0f);
+  write_formatted(6, "(2e10.3e10.3)", 1.25f, -0.25f, 0.005f, 1.0f);
+  write_formatted(6, "(f10.3e10.3)", 1.5f, 1.5f);
+  write_formatted(6, "(2E10.3 E 10 . 3)", 1.25f, -0.25f, 0.005f);
+  EXPECT_EQ(output(),
+            "**\n"
+            " 0.125E+01-0.250E+00 0.500E-02\n"
+            " 0.100E+01\n"
+            "     1.500 0.150E+01\n"
+            " 0.125E+01-0.250E+00 0.500E-02\n");
+
+  float a = 0, b = 0, c = 0;
+  read_text("12", "(e1.1e1.1)", a, b);
+  EXPECT_EQ(a, 0.1f);
+  EXPECT_EQ(b, 0.2f);
+  read_text(" 0.125E+01-0.250E+00 0.500E-02", "(2e10.3e10.3)", a, b, c);
+  EXPECT_EQ(a, 1.25f);
+  EXPECT_EQ(b, -0.25f);
+  EXPECT_EQ(c, 0.005f);
+
+  // A data record format of a level-1 file written that way.
+  const char* format = "(a27,1x,f9.4,1x,f14.9,e17.9e17.9e17.9)";
+  const std::string record =
+      "2000-09-24T15:10:00.062500Z   16.0000    0.497592000  0.125000000E+00 "
+      "-0.150000000E+01  0.102400000E+04";
+  write_formatted(6, format, "2000-09-24T15:10:00.062500Z", 16.0f, 0.497592, 0.125f, -1.5f,
+                  1024.0f);
+  EXPECT_EQ(output(), record + "\n");
+  fixed_text<27> time;
+  float rate = 0;
+  double phase = 0;
+  float xyz[3] = {0, 0, 0};
+  EXPECT_EQ(read_text(std::string_view(record), read_handling::status, format, time, rate, phase,
+                      xyz),
+            0);
+  EXPECT_EQ(time.view(), "2000-09-24T15:10:00.062500Z");
+  EXPECT_EQ(rate, 16.0f);
+  EXPECT_EQ(phase, 0.497592);
+  EXPECT_EQ(xyz[0], 0.125f);
+  EXPECT_EQ(xyz[1], -1.5f);
+  EXPECT_EQ(xyz[2], 1024.0f);
+
+  EXPECT_EQ(output(), "");
 }
 
 TEST_F(FormattedTest, ReadsTheIsoTimeFieldsWhateverTheSeparators) {
