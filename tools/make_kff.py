@@ -367,6 +367,21 @@ def damaged(out):
     late = float(phases[199][37:46]) + 5.12
     phases[199] = phases[199][:37] + "%9.4f" % late + phases[199][46:]
     write(os.path.join(out, "phases.kff"), kff(EX_HEADER, EX_ITEMS, phases))
+    # The first 12 s with records 129 on (the third window of 64 points) a day later.
+    first = example_records(12)
+    write(os.path.join(out, "next_day.kff"),
+          kff(EX_HEADER, EX_ITEMS, first[:128] + retimed(first[128:], datetime.timedelta(days=1))))
+    # The first 16 s moved to start at 23:59:52, so that the third window of 64 points
+    # begins at midnight of the next day.
+    to_midnight = datetime.datetime(2000, 9, 24, 23, 59, 52) - EX_START
+    write(os.path.join(out, "midnight.kff"),
+          kff(EX_HEADER, EX_ITEMS, retimed(example_records(16), to_midnight)))
+
+
+def retimed(rows, shift):
+    """The records with their time texts (columns 1-27) moved by the given time."""
+    return [iso(datetime.datetime.strptime(r[:26], "%Y-%m-%dT%H:%M:%S.%f") + shift) + r[27:]
+            for r in rows]
 
 
 def write_bytes(path, text):

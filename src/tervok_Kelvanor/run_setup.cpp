@@ -158,7 +158,7 @@ void calibration_at_spin(run_state& run) {
 }
 
 // The band limit above the calibration cut-off for the geophysical steps,
-// and the highest step.
+// and the level brought into the steps there are.
 void set_up_warnings(run_state& run) {
   if (run.level > 6 && run.fc > run.f1) {
     const float f1new = run.fc;
@@ -172,6 +172,9 @@ void set_up_warnings(run_state& run) {
     write_free(stdout_channel, "    Step 8 is the maximum allowed, set to 8");
     run.level = 8;
   }
+  // A level below 1 asks for no step at all: the run goes as far as step 1,
+  // whose panel flag is the one set for it.
+  if (run.level < 1) run.level = 1;
 }
 
 // The number of windows and points, with their lines.

@@ -92,6 +92,20 @@ reaction react_to_anomaly(run_state& run, const window_values& w) {
   return reaction::process;
 }
 
+// True when the window starts after the end of the asked period. The period
+// is held as seconds of the asked day, so a window of another day counts the
+// whole days between (none on the asked day, where the seconds compare as
+// they stand).
+bool after_asked_period(const run_state& run, const window_values& w) {
+  double days = 0.0;
+  if (run.iyear != run.donpos[0] || run.imon != run.donpos[1] || run.iday != run.donpos[2]) {
+    std::int32_t jd00_asked = 0;
+    utilitylib::cojd00(run.donpos[0], run.donpos[1], run.donpos[2], jd00_asked);
+    days = static_cast<double>(std::int64_t{w.jd00} - jd00_asked);
+  }
+  return days * 86400.0 + w.sec > run.secd2;
+}
+
 // The band limits that the first windows correct for the whole run, and the
 // moving-average length asked of the detrend.
 void correct_band_limits(run_state& run, window_values& w) {
@@ -347,7 +361,7 @@ void window_loop(run_state& run) {
     if (r == reaction::reject) continue;
 
     window_time_reference(run, w);
-    if (w.sec > run.secd2) {
+    if (after_asked_period(run, w)) {
       write_free(stdout_channel, "window time > end asked period");
       write_interruption();
       return;
