@@ -367,6 +367,12 @@ def damaged(out):
     late = float(phases[199][37:46]) + 5.12
     phases[199] = phases[199][:37] + "%9.4f" % late + phases[199][46:]
     write(os.path.join(out, "phases.kff"), kff(EX_HEADER, EX_ITEMS, phases))
+    # gap.kff with its record of 15:11:03.125 (the start of a window) 14 us late: a window
+    # start whose fraction .125014 is held in binary just below its digits.
+    late = list(gap)
+    at = gap.index(next(r for r in gap if r.startswith("2000-09-24T15:11:03.125000Z")))
+    late[at] = "2000-09-24T15:11:03.125014Z" + gap[at][27:]
+    write(os.path.join(out, "fraction.kff"), kff(EX_HEADER, EX_ITEMS, late))
 
 
 def write_bytes(path, text):
