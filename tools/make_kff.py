@@ -376,6 +376,12 @@ def damaged(out):
     to_midnight = datetime.datetime(2000, 9, 24, 23, 59, 52) - EX_START
     write(os.path.join(out, "midnight.kff"),
           kff(EX_HEADER, EX_ITEMS, retimed(example_records(16), to_midnight)))
+    # gap.kff with its record of 15:11:03.125 (the start of a window) 14 us late: a window
+    # start whose fraction .125014 is held in binary just below its digits.
+    fraction = list(gap)
+    at = gap.index(next(r for r in gap if r.startswith("2000-09-24T15:11:03.125000Z")))
+    fraction[at] = "2000-09-24T15:11:03.125014Z" + gap[at][27:]
+    write(os.path.join(out, "fraction.kff"), kff(EX_HEADER, EX_ITEMS, fraction))
 
 
 def retimed(rows, shift):

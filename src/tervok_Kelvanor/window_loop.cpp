@@ -312,8 +312,9 @@ void window_time_reference(run_state& run, window_values& w) {
   utilitylib::decode_datisos(run.datim[0].view(), run.iyear, run.imon, run.iday, run.ih, run.im,
                              run.is, w.decsec);
   utilitylib::cojd00(run.iyear, run.imon, run.iday, w.jd00);
-  run.ims = utilitylib::trunc_int(w.decsec * 1000.0);
-  run.imm = utilitylib::trunc_int(w.decsec * 1000000.0) - 1000 * run.ims;
+  // A fraction of up to six digits gives exactly its digits, as decode_datiso
+  // gives them, so the window header shows the microseconds of its own text.
+  utilitylib::split_fraction(w.decsec, run.ims, run.imm);
   // The clock fields are those of a decoded time text, so the products fit.
   w.sec = static_cast<double>(run.ih * 3600 + run.im * 60 + run.is) + w.decsec;
   // In 64 bits the day's seconds stay exact past 2068, where 32 bits would

@@ -1,5 +1,6 @@
 #include "calendar.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -58,6 +59,13 @@ constexpr split_texts secdbl_texts{
 void split_second_code(double code, const split_texts& texts, int& nbday, int& ih, int& im,
                        int& is, int& ims, int& imc) {
   if (code < 0.0) stop(texts.negative);
+  // The code is a time of a day or more, summed from its fields at that
+  // magnitude: its rounding error is judged on a day at least.
+  const double scale = std::max(code, 86400.0);
+  // A code just below a whole second is that second, so that its carry
+  // reaches the clock fields and the day.
+  const double whole = std::floor(code);
+  if (whole_microseconds(code - whole, scale) == 1.0e6) code = whole + 1.0;
   nbday = trunc_int(code / 86400.0);
   double rest = code - 86400.0 * nbday;
   ih = trunc_int(rest / 3600.0);
@@ -78,13 +86,13 @@ void split_second_code(double code, const split_texts& texts, int& nbday, int& i
     write_free(6, "***/ NBDAY,IH,IM,IS=", nbday, ih, im, is);
     stop(texts.on_is);
   }
-  ims = trunc_int(rest * 1000.0);
-  rest = rest - ims / 1000.0;
+  // Both fields from one count of whole microseconds, so that the rounding
+  // of the rest cannot cost a unit.
+  split_microseconds(whole_microseconds(rest, scale), ims, imc);
   if (ims < 0 || ims > 999) {
     write_free(6, "***/ IH,IM,IS,IMS=", ih, im, is, ims);
     stop(texts.on_ims);
   }
-  imc = trunc_int(rest * 1000000.0);
   if (imc < 0 || imc > 999) {
     write_free(6, "***/ IMC=", imc);
     stop(texts.on_imc);

@@ -68,8 +68,15 @@ void codecsec(int nbday, int ih, int im, int is, int ims, int imc, float& decsec
 void codecsecdbl(int nbday, int ih, int im, int is, int ims, int imc, double& secdbl);
 
 // Split of a second code into whole days and a clock time; every quotient and
-// product is formed in double precision and truncated toward zero.
-//   Given:     decsec  single precision, widened to double (codecsecinv)
+// product is formed in double precision and truncated toward zero, except
+// that a code lying within four units in the last place of a day (of the
+// code, when larger) below a whole microsecond counts as that microsecond
+// (whole_microseconds): the code of a clock time with a whole number of
+// microseconds splits back into that time. Codes of 2^30 s (about 34 years)
+// and more are truncated as they stand.
+//   Given:     decsec  single precision, widened to double (codecsecinv);
+//                      its value is taken as exact, so from 8 s on no
+//                      single-precision value is moved to a microsecond
 //              secdbl  double precision (codecsecdblinv)
 //   Returned:  nbday, ih (0 to 24), im, is (0 to 59), ims, imc (0 to 999)
 //   Stops on a negative input, and on a field out of range after the split.

@@ -41,10 +41,10 @@ void shifted_date(int jd50, int nbday, int& iyear, int& imonth, int& iday) {
   cdatjd50(trunc_int(static_cast<double>(std::int64_t{jd50} + nbday)), iyear, imonth, iday);
 }
 
-}  // namespace
-
-void decode_datisos(std::string_view datiso, int& iyear, int& imonth, int& iday, int& ih, int& im,
-                    int& is, double& secfrac) {
+// Both decoders: the fields, the fraction as read, and the fraction text
+// ('.' included; empty when the text has none).
+std::string_view decode_fields(std::string_view datiso, int& iyear, int& imonth, int& iday, int& ih,
+                               int& im, int& is, double& secfrac) {
   int nt = 0, nz = 0;
   utilitylib::strpos(datiso, "T", nt);
   utilitylib::strpos(datiso, "Z", nz);
@@ -55,13 +55,13 @@ void decode_datisos(std::string_view datiso, int& iyear, int& imonth, int& iday,
   secfrac = 0.0;
   if (nz == 11) {
     read_text(datiso, fields_format, iyear, imonth, iday);
-    return;
+    return {};
   }
   if (nt != 11 || nz < 20) {
     bad_date_format(datiso, "DECODE_DATISO  *** ABORTED ! ERROR ON ISO DATE FORMAT   ***");
   }
   read_text(datiso, fields_format, iyear, imonth, iday, ih, im, is);
-  if (nz == 20) return;
+  if (nz == 20) return {};
 
   // The fraction, point included, is read with a format built from its own
   // digits, so that any number of them is kept.
@@ -73,17 +73,37 @@ void decode_datisos(std::string_view datiso, int& iyear, int& imonth, int& iday,
     stop("DECODE_DATISO ** ABORTED ! Input data have a bad format ***");
   }
   secfrac = value;
+  return line;
+}
+
+// The first six digits of a fraction text that is a point followed by
+// digits alone, padded with zeros; false for any other text.
+bool fraction_digits(std::string_view fraction, int& ims, int& imc) {
+  if (fraction.size() < 2 || fraction[0] != '.') return false;
+  const std::string_view digits = fraction.substr(1);
+  if (digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  int us = 0;
+  for (std::size_t k = 0; k < 6; ++k) us = 10 * us + (k < digits.size() ? digits[k] - '0' : 0);
+  ims = us / 1000;
+  imc = us % 1000;
+  return true;
+}
+
+}  // namespace
+
+void decode_datisos(std::string_view datiso, int& iyear, int& imonth, int& iday, int& ih, int& im,
+                    int& is, double& secfrac) {
+  decode_fields(datiso, iyear, imonth, iday, ih, im, is, secfrac);
 }
 
 void decode_datiso(std::string_view datiso, int& iyear, int& imonth, int& iday, int& ih, int& im,
                    int& is, int& ims, int& imc) {
   double secfrac = 0.0;
-  decode_datisos(datiso, iyear, imonth, iday, ih, im, is, secfrac);
-  // Both products in double precision, truncated; the difference is formed
-  // wide because a fraction of absurd size saturates the products.
-  ims = trunc_int(secfrac * 1000.0);
-  imc = trunc_int(
-      static_cast<double>(std::int64_t{trunc_int(secfrac * 1000000.0)} - 1000 * std::int64_t{ims}));
+  const std::string_view fraction = decode_fields(datiso, iyear, imonth, iday, ih, im, is, secfrac);
+  // Digits are taken as they are written: a binary value just below them
+  // would lose a microsecond to the truncation.
+  if (fraction_digits(fraction, ims, imc)) return;
+  split_fraction(secfrac, ims, imc);
 }
 
 void encode_datiso(int iyear, int imonth, int iday, int ih, int im, int is, int ims, int imc,

@@ -16,8 +16,11 @@ namespace utilitylib {
 //                      'Z' in column 20 or later, or 'Z' in column 11 for a
 //                      date alone; separators are not looked at
 //   Returned:  iyear, imonth, iday, ih, im, is  int
-//              ims, imc  milliseconds and microseconds of the fraction,
-//                        truncated (0 when the text has no fraction)
+//              ims, imc  milliseconds and microseconds of the fraction:
+//                        the first six digits of a fraction written as
+//                        digits after the point (zeros for missing ones);
+//                        of a fraction in another form, its value split by
+//                        split_fraction; 0 when the text has no fraction
 //   Stops when the text has no 'Z', when its 'T' or 'Z' is misplaced and when
 //   its fraction cannot be read; a date or time field that is not an integer
 //   ends the run with exit status 2.

@@ -56,6 +56,36 @@ TEST(WindowTimeReference, DayNumberSecondsOfDayAndJulianSeconds) {
   }
 }
 
+// The milliseconds and microseconds of the window header are the digits of
+// the first time text, also where the binary fraction lies just below them
+// (.000249, .1289, .125014); further digits are truncated, and a fraction
+// far beyond a second saturates.
+TEST(WindowTimeReference, MillisecondsAndMicrosecondsAreTheDigitsOfTheText) {
+  struct fraction_case {
+    const char* fraction;
+    std::int32_t ims, imm;
+  };
+  const fraction_case cases[] = {
+      {".000249", 0, 249},     {".000250", 0, 250},   {".100001", 100, 1},
+      {".407099", 407, 99},    {".1289", 128, 900},   {".123456", 123, 456},
+      {".999999", 999, 999},   {".125014", 125, 14},  {".001", 1, 0},
+      {".12899999", 128, 999}, {".0002489", 0, 248},  {".000000", 0, 0},
+      {".1E10", std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()},
+  };
+  for (const fraction_case& c : cases) {
+    const std::string text = std::string("2000-09-24T15:11:03") + c.fraction + "Z";
+    SCOPED_TRACE(text);
+    auto run = std::make_unique<tervok::run_state>();
+    run->datim.resize(1);
+    run->datim[0] = text;
+    tervok::window_values w;
+    tervok::window_time_reference(*run, w);
+    EXPECT_EQ(run->ims, c.ims);
+    EXPECT_EQ(run->imm, c.imm);
+    EXPECT_EQ(run->is, 3);
+  }
+}
+
 TEST(StepTitle, BaseTextsAndTheBandOfStepsFiveToEight) {
   struct Case {
     std::int32_t step;

@@ -259,8 +259,21 @@ TEST(SecondCodes, SplitTruncatesEveryField) {
     int nbday, ih, im, is, ims, imc;
   };
   for (auto c : {split_case{86400.5, 1, 0, 0, 0, 500, 0},
-                 // 1.001 is just below 1.001 in binary: the rest truncates to 0 ms and 999 us.
-                 {1.001, 0, 0, 0, 1, 0, 999},
+                 // 1.001 is just below 1.001 in binary; it still splits into 1 ms.
+                 {1.001, 0, 0, 0, 1, 1, 0},
+                 // Codes of a time with whole microseconds whose binary value
+                 // lies just below it: 45296.000249 is 45296.00024899999698.
+                 {45296.000249, 0, 12, 34, 56, 0, 249},
+                 {45296.407099, 0, 12, 34, 56, 407, 99},
+                 {0.000249, 0, 0, 0, 0, 0, 249},
+                 // Just below a whole second and a whole day: the carry goes up.
+                 {std::nextafter(45297.0, 0.0), 0, 12, 34, 57, 0, 0},
+                 {std::nextafter(86400.0, 0.0), 1, 0, 0, 0, 0, 0},
+                 {std::nextafter(3 * 86400.0, 0.0), 3, 0, 0, 0, 0, 0},
+                 // Genuinely below: half a microsecond, and a nanosecond.
+                 {86399.9999995, 0, 23, 59, 59, 999, 999},
+                 {0.2499995, 0, 0, 0, 0, 249, 999},
+                 {45296.000248999, 0, 12, 34, 56, 0, 248},
                  {3723.25, 0, 1, 2, 3, 250, 0},
                  {90061.5, 1, 1, 1, 1, 500, 0},
                  {0.0, 0, 0, 0, 0, 0, 0},
@@ -280,6 +293,34 @@ TEST(SecondCodes, SplitTruncatesEveryField) {
   EXPECT_EQ(std::tie(nbday, ih, im, is, ims, imc), std::make_tuple(0, 0, 0, 1, 1, 0));
   codecsecinv(86400.5f, nbday, ih, im, is, ims, imc);
   EXPECT_EQ(std::tie(nbday, ih, im, is, ims, imc), std::make_tuple(1, 0, 0, 0, 500, 0));
+  // A float is a value of its own: 86399.1171875 lies half a microsecond
+  // below 117 188 us and 0.24999949336 half a microsecond below 250 000 us,
+  // and both are truncated.
+  codecsecinv(86399.1171875f, nbday, ih, im, is, ims, imc);
+  EXPECT_EQ(std::tie(nbday, ih, im, is, ims, imc), std::make_tuple(0, 23, 59, 59, 117, 187));
+  codecsecinv(0.2499995f, nbday, ih, im, is, ims, imc);
+  EXPECT_EQ(std::tie(nbday, ih, im, is, ims, imc), std::make_tuple(0, 0, 0, 0, 249, 999));
+}
+
+// The code of every microsecond of a second, at the start, the middle and the
+// end of a day and days on, splits back into that time.
+TEST(SecondCodes, SplitGivesBackEveryMicrosecond) {
+  struct clock {
+    int nbday, ih, im, is;
+  };
+  for (const clock c : {clock{0, 0, 0, 0}, {0, 12, 34, 56}, {0, 23, 59, 59}, {3, 23, 59, 59},
+                        {12000, 23, 59, 59}}) {
+    SCOPED_TRACE(c.nbday * 86400 + c.ih * 3600 + c.im * 60 + c.is);
+    for (int us = 0; us < 1000000; ++us) {
+      double s = 0.0;
+      codecsecdbl(c.nbday, c.ih, c.im, c.is, us / 1000, us % 1000, s);
+      int d, h, m, sec, ms, mc;
+      codecsecdblinv(s, d, h, m, sec, ms, mc);
+      ASSERT_EQ(std::tie(d, h, m, sec, ms, mc),
+                std::make_tuple(c.nbday, c.ih, c.im, c.is, us / 1000, us % 1000))
+          << us;
+    }
+  }
 }
 
 TEST(SecondCodes, SplitRoundTripsEveryMillisecondCodeOfADay) {

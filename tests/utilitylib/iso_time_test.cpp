@@ -75,6 +75,40 @@ TEST(DecodeIsoTime, ReadsByColumnWithAnyFraction) {
   }
 }
 
+// Fractions whose binary value lies just below their digits (.000249 is
+// 0.00024899999999999998 in binary): the digits themselves give the
+// milliseconds and microseconds, and longer fractions are truncated after
+// their sixth digit. A fraction in exponent form goes by its value.
+TEST(DecodeIsoTime, MillisecondsAndMicrosecondsAreTheDigitsOfTheFraction) {
+  struct digits_case {
+    const char* fraction;
+    int ims, imc;
+    double secfrac;
+  };
+  const digits_case cases[] = {
+      {".000249", 0, 249, 0.000249},     {".000250", 0, 250, 0.00025},
+      {".100001", 100, 1, 0.100001},     {".407099", 407, 99, 0.407099},
+      {".1289", 128, 900, 0.1289},       {".123456", 123, 456, 0.123456},
+      {".999999", 999, 999, 0.999999},   {".001", 1, 0, 0.001},
+      {".57", 570, 0, 0.57},             {".0001", 0, 100, 0.0001},
+      {".000580", 0, 580, 0.00058},      {".1234567", 123, 456, 0.1234567},
+      {".0002489", 0, 248, 0.0002489},   {".12899999", 128, 999, 0.12899999},
+      {".000249000", 0, 249, 0.000249},  {".9999999", 999, 999, 0.9999999},
+      {".249E-3", 0, 249, 0.000249},     {".1289E0", 128, 900, 0.1289},
+      {".407099E0", 407, 99, 0.407099},  {".2489E-3", 0, 248, 0.0002489},
+  };
+  for (const auto& c : cases) {
+    const fixed_text<32> text{std::string("2007-03-23T12:34:38") + c.fraction + "Z"};
+    SCOPED_TRACE(text.str());
+    int iyear, imonth, iday, ih, im, is, ims = -1, imc = -1;
+    decode_datiso(text, iyear, imonth, iday, ih, im, is, ims, imc);
+    EXPECT_EQ(std::tie(ih, im, is, ims, imc), std::make_tuple(12, 34, 38, c.ims, c.imc));
+    double secfrac = -1.0;
+    decode_datisos(text, iyear, imonth, iday, ih, im, is, secfrac);
+    EXPECT_EQ(secfrac, c.secfrac);
+  }
+}
+
 TEST(DecodeIsoTime, BadLayoutsStopWithTheirTexts) {
   const std::string no_z = "STOP DECODE_DATISO  *** ABORTED ! ERROR ON ISO DATE, NO Z    ***\n";
   const std::string layout = "STOP DECODE_DATISO  *** ABORTED ! ERROR ON ISO DATE FORMAT   ***\n";
@@ -270,6 +304,50 @@ TEST(ShiftIsoTime, WorkedExamples) {
   EXPECT_EQ(con.out.str(), "");
 }
 
+// A shift by 0 s gives back the text it was given, at any time of the day,
+// and a shift by a whole number of microseconds the shifted digits, carries
+// into the second and the day included.
+TEST(ShiftIsoTime, WholeMicrosecondShiftsGiveTheExactDigits) {
+  const char* fractions[] = {"000249", "000250", "100001", "407099", "128900", "123456",
+                             "999999", "001000", "570000", "000001", "000580", "000000"};
+  for (const char* clock : {"00:00:00", "00:00:07", "12:34:56", "23:59:59"}) {
+    for (const char* fraction : fractions) {
+      const std::string text = std::string("2007-03-23T") + clock + "." + fraction + "Z";
+      SCOPED_TRACE(text);
+      fixed_text<29> out;
+      addsecdbl_datiso(fixed_text<29>(text), 0.0, out);
+      EXPECT_EQ(out.str(), text + "  ");
+    }
+  }
+  struct shift_case {
+    const char* text;
+    double dsec;
+    const char* shifted;
+  };
+  const shift_case cases[] = {
+      // Fewer digits than six are shifted as their digits say.
+      {"2007-03-23T12:34:38.1289Z", 0.0, "2007-03-23T12:34:38.128900Z"},
+      {"2007-03-23T12:34:56.001Z", 0.0, "2007-03-23T12:34:56.001000Z"},
+      {"2007-03-23T12:34:56.000249Z", 0.000001, "2007-03-23T12:34:56.000250Z"},
+      {"2007-03-23T12:34:56.100001Z", 0.1, "2007-03-23T12:34:56.200001Z"},
+      {"2007-03-23T12:34:56.407099Z", 3600.000001, "2007-03-23T13:34:56.407100Z"},
+      {"2007-03-23T12:34:56.000249Z", -0.000249, "2007-03-23T12:34:56.000000Z"},
+      {"2007-03-23T12:34:56.999999Z", 0.000001, "2007-03-23T12:34:57.000000Z"},
+      {"2007-03-23T23:59:59.999999Z", 0.000001, "2007-03-24T00:00:00.000000Z"},
+      // Back to just after midnight: the sum is far smaller than its terms.
+      {"2007-03-23T23:59:59.000249Z", -86399.0, "2007-03-23T00:00:00.000249Z"},
+      {"2007-03-23T12:34:56.000249Z", 10 * 86400.0 + 0.000001, "2007-04-02T12:34:56.000250Z"},
+      // Seven digits are truncated to six before the shift.
+      {"2007-03-23T12:34:56.0002489Z", 0.0, "2007-03-23T12:34:56.000248Z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    fixed_text<29> out;
+    addsecdbl_datiso(fixed_text<29>(c.text), c.dsec, out);
+    EXPECT_EQ(out.str(), std::string(c.shifted) + "  ");
+  }
+}
+
 TEST(ShiftIsoTime, SinglePrecisionShiftWritesItsLine) {
   console con;
   fixed_text<29> out;
@@ -280,11 +358,16 @@ TEST(ShiftIsoTime, SinglePrecisionShiftWritesItsLine) {
   // Near the end of a day a float holds steps of 1/128 s: .123456 becomes .125.
   addsec_datiso("2007-03-23T23:59:59.123456Z", 0.0f, out);
   EXPECT_EQ(out.str(), "2007-03-23T23:59:59.125000Z  ");
+  // .117188 becomes 86399.1171875, half a microsecond below .117188: the
+  // float is a time of its own, truncated, not taken for the microsecond.
+  addsec_datiso("2007-03-23T23:59:59.117188Z", 0.0f, out);
+  EXPECT_EQ(out.str(), "2007-03-23T23:59:59.117187Z  ");
   auto bis = [](int ih, int im, int is, int ims, int imc) {
     return " bis " + i11(ih) + " " + i11(im) + " " + i11(is) + " " + i11(ims) + " " + i11(imc) +
            "\n";
   };
-  EXPECT_EQ(con.out.str(), bis(12, 0, 1, 500, 0) + bis(0, 0, 0, 500, 0) + bis(23, 59, 59, 125, 0));
+  EXPECT_EQ(con.out.str(), bis(12, 0, 1, 500, 0) + bis(0, 0, 0, 500, 0) + bis(23, 59, 59, 125, 0) +
+                               bis(23, 59, 59, 117, 187));
 }
 
 TEST(ShiftIsoTime, StopsThroughTheRoutinesItCalls) {
@@ -362,6 +445,20 @@ TEST(CompareIsoTimes, DifferenceInSeconds) {
     double dsec = -1.0;
     compar_datiso(fixed_text<29>(c.t1), fixed_text<29>(c.t2), dsec);
     EXPECT_EQ(dsec, c.dsec);
+  }
+  // One microsecond apart: 1e-6 to the rounding of the two seconds of the day.
+  for (auto [t1, t2] : {std::pair{"2007-03-23T12:34:56.000249Z", "2007-03-23T12:34:56.000250Z"},
+                        {"2007-03-23T12:34:56.0002489Z", "2007-03-23T12:34:56.000249Z"}}) {
+    SCOPED_TRACE(t1);
+    double dsec = -1.0;
+    compar_datiso(fixed_text<29>(t1), fixed_text<29>(t2), dsec);
+    EXPECT_NEAR(dsec, 1.0e-6, 1.0e-10);
+  }
+  {
+    double dsec = -1.0;
+    compar_datiso(fixed_text<29>("2007-03-23T12:34:56.249E-3Z"),
+                  fixed_text<29>("2007-03-23T12:34:56.000249Z"), dsec);
+    EXPECT_EQ(dsec, 0.0);
   }
   // The last case against the standard calendar.
   const auto span = chr::sys_days{chr::year_month_day{chr::year{3001}, chr::January, chr::day{1}}} -
