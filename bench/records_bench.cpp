@@ -62,7 +62,7 @@ void read_whole_file(benchmark::State& state, ReadOne read_one) {
   const std::string path = time_vector_file().string();
   std::int64_t records = 0;
   for (auto _ : state) {
-    utilitylib::open_channel(1, path);
+    utilitylib::open_channel(1, path, utilitylib::file_access::read);
     while (read_one()) ++records;
     utilitylib::close_channel(1);
   }
@@ -102,7 +102,7 @@ void BM_WriteExponentLines(benchmark::State& state) {
   const std::string path = bench_path("panel.txt").string();
   std::int64_t lines = 0;
   for (auto _ : state) {
-    utilitylib::open_channel(2, path);
+    utilitylib::open_channel(2, path, utilitylib::file_access::write);
     for (int k = 0; k < record_count; ++k) {
       const float x = 0.001f * static_cast<float>(k) - 17.5f;
       const float y = -3.25e-4f * static_cast<float>(k % 977);

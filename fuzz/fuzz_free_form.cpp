@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (from_file) {
     static const fuzz::scratch_file file("free_form.txt");
     fuzz::write_file(file.path, input);
-    fuzz::guarded([&] { utilitylib::open_channel(channel, file.path); });
+    fuzz::guarded(
+        [&] { utilitylib::open_channel(channel, file.path, utilitylib::file_access::read); });
   }
   const int u = from_file ? channel : utilitylib::stdin_channel;
   for (int statement = 0; statement < 2; ++statement) {

@@ -31,7 +31,7 @@ constexpr std::int32_t max_windows = 64;
 
 // Header, spin statistics and positioning, as the driver sets up a run.
 void position(tervok::run_state& run, const std::string& path) {
-  utilitylib::open_channel(run.unit, path);
+  utilitylib::open_channel(run.unit, path, utilitylib::file_access::read);
   run.pathn1 = path;
   rw_kfflib::rkff_header(run.unit, run.pathn1, run.credate, run.mission, run.satname,
                          run.satnum, run.expename, run.expemode, run.mea_type, run.datalabel,

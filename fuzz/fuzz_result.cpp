@@ -38,7 +38,7 @@ struct window_values {
 void read_file(const std::string& path) {
   static header_values h;
   static window_values w;
-  utilitylib::open_channel(1, path);
+  utilitylib::open_channel(1, path, utilitylib::file_access::read);
   rwtervoklib::rheatervok(h.idset, h.fultit, h.projet, h.experi, h.satname, h.satnum, h.fnat,
                           h.dfrom, h.ddcal, h.iday, h.imonth, h.iyear, h.ih, h.im, h.isec, h.duree,
                           h.nbp, h.fdet, h.nlis, h.fc, h.f1, h.f2, h.iselpa, h.nbpan, h.nbseq,

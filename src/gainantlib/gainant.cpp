@@ -226,7 +226,7 @@ void r_califile(std::string_view path, std::array<std::int32_t, max_axes>& ncal,
 
   const std::int32_t channel = saved::pathcal_num;
   utilitylib::close_channel(channel);
-  utilitylib::open_channel(channel, name);
+  utilitylib::open_channel(channel, name, utilitylib::file_access::read);
   write_free(6, "reading calibration file...");
 
   line_text ligne;

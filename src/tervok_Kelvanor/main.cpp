@@ -2,11 +2,13 @@
 // The program takes no arguments; its whole configuration is the dialogue on
 // standard input.
 
+#include "channels.hpp"
 #include "dialogue.hpp"
 #include "run_setup.hpp"
 #include "run_state.hpp"
 
 int main() {
+  utilitylib::start_process();
   static tervok::run_state run;
   tervok::banner();
   tervok::r_inpara_rts(run.indata, run.pathn1, run.pathcal, run.idesp, run.fdet, run.fc, run.f1,

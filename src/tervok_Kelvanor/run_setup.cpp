@@ -196,7 +196,7 @@ void count_windows(run_state& run) {
 // texydc.resu created, with its seven header lines.
 void open_texydc(run_state& run) {
   utilitylib::close_channel(lundc);
-  utilitylib::open_channel(lundc, "texydc.resu");
+  utilitylib::open_channel(lundc, "texydc.resu", utilitylib::file_access::write);
   constexpr std::string_view y = report_format;
   write_formatted(lundc, "(79('-'))");
   write_formatted(lundc, y, run.subtitle.trimmed());
@@ -306,7 +306,7 @@ bool set_up_run(run_state& run) {
   if (run.iprem != 0) return false;
 
   utilitylib::close_channel(run.unit);
-  utilitylib::open_channel(run.unit, run.pathn1.view());
+  utilitylib::open_channel(run.unit, run.pathn1.view(), utilitylib::file_access::read);
   rw_kfflib::rkff_header(run.unit, run.pathn1, run.credate, run.mission, run.satname,
                          run.satnum, run.expename, run.expemode, run.mea_type, run.datalabel,
                          run.dataunits, run.datacoord, run.datadim, run.datanumber,
@@ -338,7 +338,7 @@ bool set_up_run(run_state& run) {
   set_up_warnings(run);
 
   utilitylib::close_channel(lunres);
-  utilitylib::open_channel(lunres, "tervok.resu");
+  utilitylib::open_channel(lunres, "tervok.resu", utilitylib::file_access::write);
   count_windows(run);
   open_texydc(run);
   return true;
