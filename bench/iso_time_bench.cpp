@@ -17,6 +17,19 @@ void decode_full_text(benchmark::State& state) {
 }
 BENCHMARK(decode_full_text);
 
+// The same text through the record layer alone, the way every text that is
+// not of the usual layout is read.
+void decode_full_text_by_records(benchmark::State& state) {
+  const utilitylib::fixed_text<29> datiso = "2007-03-23T12:34:56.123456Z";
+  int iyear, imonth, iday, ih, im, is;
+  double secfrac;
+  for (auto _ : state) {
+    utilitylib::detail::decode_by_records(datiso, iyear, imonth, iday, ih, im, is, secfrac);
+    benchmark::DoNotOptimize(secfrac);
+  }
+}
+BENCHMARK(decode_full_text_by_records);
+
 void compare_two_texts(benchmark::State& state) {
   const utilitylib::fixed_text<29> t1 = "2007-03-23T12:34:56.123456Z";
   const utilitylib::fixed_text<29> t2 = "2007-03-24T01:02:03.004Z";

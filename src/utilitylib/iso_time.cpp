@@ -41,10 +41,96 @@ void shifted_date(int jd50, int nbday, int& iyear, int& imonth, int& iday) {
   cdatjd50(trunc_int(static_cast<double>(std::int64_t{jd50} + nbday)), iyear, imonth, iday);
 }
 
-// Both decoders: the fields, the fraction as read, and the fraction text
-// ('.' included; empty when the text has none).
-std::string_view decode_fields(std::string_view datiso, int& iyear, int& imonth, int& iday, int& ih,
-                               int& im, int& is, double& secfrac) {
+// Powers of ten that a double holds exactly, up to the longest fraction read
+// by columns.
+constexpr std::size_t column_fraction_digits = 19;
+constexpr double exact_powers_of_ten[column_fraction_digits + 1] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+
+// The value of count digit columns from first; false when one of them is
+// not a digit.
+template <std::size_t count>
+bool column_digits(std::string_view text, std::size_t first, int& value) {
+  int v = 0;
+  for (std::size_t k = first; k < first + count; ++k) {
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[k]) - '0');
+    if (digit > 9) return false;
+    v = 10 * v + static_cast<int>(digit);
+  }
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+bool decode_by_columns(std::string_view datiso, int& iyear, int& imonth, int& iday, int& ih,
+                       int& im, int& is, double& secfrac, std::string_view& fraction) {
+  // The date: with its two '-' and its digits, no 'T' or 'Z' lies before
+  // column 11.
+  int y = 0, mo = 0, d = 0;
+  if (datiso.size() < 11 || datiso[4] != '-' || datiso[7] != '-' ||
+      !column_digits<4>(datiso, 0, y) || !column_digits<2>(datiso, 5, mo) ||
+      !column_digits<2>(datiso, 8, d)) {
+    return false;
+  }
+  int h = 0, mi = 0, s = 0;
+  std::string_view frac;
+  double value = 0.0;
+  if (datiso[10] != 'Z') {
+    if (datiso.size() < 20 || datiso[10] != 'T' || datiso[13] != ':' || datiso[16] != ':' ||
+        !column_digits<2>(datiso, 11, h) || !column_digits<2>(datiso, 14, mi) ||
+        !column_digits<2>(datiso, 17, s)) {
+      return false;
+    }
+    if (datiso[19] != 'Z') {
+      // A point, n digits and the 'Z'. Their integer M and 10^n are both
+      // exact in a double, so one division gives the nearest double to
+      // M / 10^n, which is what the record layer's reading gives. No tie
+      // arises: M / 10^n is either a double itself (when 5^n divides M) or
+      // no binary fraction at all, so never halfway between two doubles.
+      if (datiso[19] != '.') return false;
+      std::size_t z = 20;
+      std::uint64_t digits = 0;
+      while (z < datiso.size() && z - 20 < column_fraction_digits) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(datiso[z]) - '0');
+        if (digit > 9) break;
+        digits = 10 * digits + digit;
+        ++z;
+      }
+      // A longer fraction has a digit where the 'Z' is looked for.
+      const std::size_t n = z - 20;
+      if (n == 0 || z == datiso.size() || datiso[z] != 'Z' || digits > (std::uint64_t{1} << 53)) {
+        return false;
+      }
+      frac = datiso.substr(19, n + 1);
+      value = static_cast<double>(digits) / exact_powers_of_ten[n];
+    }
+  }
+  // Set in the order of the record layer's reading.
+  ih = 0;
+  im = 0;
+  is = 0;
+  secfrac = 0.0;
+  iyear = y;
+  imonth = mo;
+  iday = d;
+  if (datiso[10] == 'Z') {
+    fraction = {};
+    return true;
+  }
+  ih = h;
+  im = mi;
+  is = s;
+  secfrac = value;
+  fraction = frac;
+  return true;
+}
+
+std::string_view decode_by_records(std::string_view datiso, int& iyear, int& imonth, int& iday,
+                                   int& ih, int& im, int& is, double& secfrac) {
   int nt = 0, nz = 0;
   utilitylib::strpos(datiso, "T", nt);
   utilitylib::strpos(datiso, "Z", nz);
@@ -74,6 +160,22 @@ std::string_view decode_fields(std::string_view datiso, int& iyear, int& imonth,
   }
   secfrac = value;
   return line;
+}
+
+}  // namespace detail
+
+namespace {
+
+// Both decoders: the fields, the fraction as read, and the fraction text
+// ('.' included; empty when the text has none). The usual layout is read by
+// columns; the record layer reads every other text, with all its stops.
+std::string_view decode_fields(std::string_view datiso, int& iyear, int& imonth, int& iday, int& ih,
+                               int& im, int& is, double& secfrac) {
+  std::string_view fraction;
+  if (detail::decode_by_columns(datiso, iyear, imonth, iday, ih, im, is, secfrac, fraction)) {
+    return fraction;
+  }
+  return detail::decode_by_records(datiso, iyear, imonth, iday, ih, im, is, secfrac);
 }
 
 // The first six digits of a fraction text that is a point followed by

@@ -78,4 +78,25 @@ void addsecdbl_datiso(std::string_view datiso, double dsec, std::span<char> dati
 //   Stops through the decoders and cojd50.
 void compar_datiso(std::string_view datiso1, std::string_view datiso2, double& dsec);
 
+// The decoders' two ways of reading a text, apart so that tests can hold
+// them to the same results; the decoders take the first and fall back on the
+// second.
+namespace detail {
+
+// Reads by columns the usual layout: yyyy-mm-ddThh:mm:ss followed by 'Z' or
+// by '.', 1 to 19 digits of value at most 2^53 and 'Z', or yyyy-mm-ddZ;
+// every field all digits, the separators '-', 'T' and ':'.
+//   Returned:  true and the decoded fields, secfrac and the fraction text
+//              ('.' included, empty without a fraction) for such a text;
+//              false, with nothing set, for any other
+bool decode_by_columns(std::string_view datiso, int& iyear, int& imonth, int& iday, int& ih,
+                       int& im, int& is, double& secfrac, std::string_view& fraction);
+
+// Reads any text through the record layer, with every stop of the decoders.
+//   Returned:  the fields, secfrac and the fraction text as decode_by_columns
+std::string_view decode_by_records(std::string_view datiso, int& iyear, int& imonth, int& iday,
+                                   int& ih, int& im, int& is, double& secfrac);
+
+}  // namespace detail
+
 }  // namespace utilitylib

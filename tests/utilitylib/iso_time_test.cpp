@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -171,6 +174,171 @@ TEST(DecodeIsoTime, ANonIntegerFieldEndsTheRunWithStatus2) {
     EXPECT_NE(con.err.str(), "");
     EXPECT_EQ(con.err.str().find("STOP"), std::string::npos);
   }
+}
+
+// What one decoding gave: how it ended (-1 when it returned), the lines it
+// wrote, its fields, the bits of its fraction and the fraction text.
+struct decoding {
+  int status = -1;
+  std::string out, err;
+  std::array<int, 6> fields{-7, -7, -7, -7, -7, -7};
+  std::uint64_t secfrac = 0;
+  std::string fraction;
+  bool operator==(const decoding&) const = default;
+};
+
+template <class F>
+decoding decoded(F call) {
+  decoding d;
+  console con;
+  d.status = end_status([&] {
+    double secfrac = -7.0;
+    call(d.fields, secfrac, d.fraction);
+    d.secfrac = std::bit_cast<std::uint64_t>(secfrac);
+  });
+  d.out = con.out.str();
+  d.err = con.err.str();
+  return d;
+}
+
+// Counts of what the texts of one comparison met, to show that each way and
+// each ending was exercised.
+struct tally {
+  int by_columns = 0, returned = 0, stopped = 0, fatal = 0;
+};
+
+// The reading by columns against the reading through the record layer for
+// one text: a text taken by columns must give exactly what the record layer
+// gives, and the decoders must give for every text (stops and fatal errors
+// included) exactly what the record layer gives.
+void compare_ways(std::string_view text, tally& t) {
+  using utilitylib::detail::decode_by_columns;
+  using utilitylib::detail::decode_by_records;
+  const decoding general = decoded([&](std::array<int, 6>& f, double& s, std::string& frac) {
+    frac = decode_by_records(text, f[0], f[1], f[2], f[3], f[4], f[5], s);
+  });
+  (general.status == -1 ? t.returned : general.status == 0 ? t.stopped : t.fatal)++;
+
+  bool taken = false;
+  const decoding columns = decoded([&](std::array<int, 6>& f, double& s, std::string& frac) {
+    std::string_view fraction = "unset";
+    taken = decode_by_columns(text, f[0], f[1], f[2], f[3], f[4], f[5], s, fraction);
+    frac = fraction;
+  });
+  if (taken) {
+    ++t.by_columns;
+    EXPECT_EQ(columns, general);
+  } else {
+    // Nothing is set when the text is left to the record layer.
+    EXPECT_EQ(columns.fields, (std::array<int, 6>{-7, -7, -7, -7, -7, -7}));
+    EXPECT_EQ(columns.secfrac, std::bit_cast<std::uint64_t>(-7.0));
+    EXPECT_EQ(columns.fraction, "unset");
+  }
+
+  decoding with_secfrac = decoded([&](std::array<int, 6>& f, double& s, std::string&) {
+    decode_datisos(text, f[0], f[1], f[2], f[3], f[4], f[5], s);
+  });
+  with_secfrac.fraction = general.fraction;
+  EXPECT_EQ(with_secfrac, general);
+
+  int ims = -7, imc = -7;
+  decoding with_digits = decoded([&](std::array<int, 6>& f, double&, std::string&) {
+    decode_datiso(text, f[0], f[1], f[2], f[3], f[4], f[5], ims, imc);
+  });
+  with_digits.secfrac = general.secfrac;
+  with_digits.fraction = general.fraction;
+  EXPECT_EQ(with_digits, general);
+  if (taken) {
+    // The first six digits of the fraction, zeros for missing ones.
+    const std::string six = (general.fraction + "000000").substr(1, 6);
+    EXPECT_EQ(ims, std::stoi(six.substr(0, 3)));
+    EXPECT_EQ(imc, std::stoi(six.substr(3, 3)));
+  }
+}
+
+// A text of the usual layout with random digits and a fraction of n digits
+// (-1: none, 'Z' in column 20; -2: a date alone).
+std::string usual_text(std::mt19937& rng, int n) {
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::string text = n == -2 ? "dddd-dd-ddZ" : "dddd-dd-ddTdd:dd:dd";
+  if (n >= 0) text += "." + std::string(static_cast<std::size_t>(n), 'd');
+  if (n != -2) text += "Z";
+  for (char& c : text) {
+    if (c == 'd') c = static_cast<char>('0' + digit(rng));
+  }
+  return text;
+}
+
+TEST(DecodeIsoTime, ColumnsAndRecordLayerAgreeOnEveryText) {
+  // Characters put in every column of the standard texts: digits, blanks,
+  // signs, other separators, the letters in both cases, a byte above 127.
+  const std::string replacements = "0123456789 +-.:/TZtzEeDdax\x80";
+  const std::vector<std::string> standard = {
+      "2007-03-23T12:34:56.123456Z", "2007-03-23T12:34:56.123Z", "2007-03-23T12:34:56Z",
+      "2007-03-23Z", "2000-09-24T15:10:50.0078125Z"};
+  tally t;
+  for (const std::string& base : standard) {
+    for (std::size_t column = 0; column < 29; ++column) {
+      for (const char c : replacements) {
+        std::string text = pad(base, 29);
+        text[column] = c;
+        SCOPED_TRACE(text);
+        compare_ways(text, t);
+      }
+    }
+  }
+  EXPECT_TRUE(t.fatal > 0 && t.stopped > 0 && t.by_columns > 0);
+
+  // Fractions of 0 to 20 digits, random and at the edges of 19 digits and
+  // of 2^53 = 9007199254740992, at several declared lengths.
+  std::mt19937 rng(20070323);
+  const std::vector<std::string> fractions = {
+      ".", ".0", ".9", ".9007199254740992", ".9007199254740993", ".9007199254740991",
+      ".0000000000000000001", ".00000000000000000001", ".9999999999999999999",
+      ".0009007199254740992", ".0009007199254740993", ".5000000000000000000",
+      ".1000000000000000055511151231257827", ".0078125", ".000249", ".1E0", "..5", ". 5"};
+  for (const std::string& fraction : fractions) {
+    for (std::size_t length : {0u, 29u, 40u}) {
+      std::string text = "2000-09-24T15:10:50" + fraction + "Z";
+      if (length > 0) text = pad(text, std::max(length, text.size()));
+      SCOPED_TRACE(text);
+      compare_ways(text, t);
+    }
+  }
+  tally usual;
+  for (int n = -2; n <= 20; ++n) {
+    // A point without digits is no number: it stops, as the list above shows.
+    if (n == 0) continue;
+    for (int k = 0; k < 150; ++k) {
+      const std::string text = usual_text(rng, n);
+      SCOPED_TRACE(text);
+      compare_ways(k % 2 == 0 ? text : pad(text, std::max<std::size_t>(29, text.size() + 3)), usual);
+    }
+  }
+  // The usual layout is read by columns up to 15 digits, where every value
+  // is below 2^53, and also some of the random longer ones.
+  EXPECT_GE(usual.by_columns, 17 * 150);
+  EXPECT_EQ(usual.stopped + usual.fatal, 0);
+
+  // Random texts with one to three characters changed anywhere, cut or
+  // followed by more characters.
+  std::uniform_int_distribution<int> fraction_digits(-2, 20);
+  std::uniform_int_distribution<std::size_t> pick(0, replacements.size() - 1);
+  std::uniform_int_distribution<int> changes(1, 3);
+  std::uniform_int_distribution<int> byte(1, 255);
+  tally random;
+  for (int k = 0; k < 3000; ++k) {
+    std::string text = usual_text(rng, fraction_digits(rng));
+    if (k % 4 == 1) text += "Z 12Tz";
+    std::uniform_int_distribution<std::size_t> column(0, text.size() - 1);
+    for (int c = changes(rng); c > 0; --c) {
+      text[column(rng)] = k % 8 == 0 ? static_cast<char>(byte(rng)) : replacements[pick(rng)];
+    }
+    if (k % 5 == 2) text.resize(column(rng));
+    SCOPED_TRACE(text);
+    compare_ways(text, random);
+  }
+  EXPECT_TRUE(random.fatal > 0 && random.stopped > 0 && random.by_columns > 0);
 }
 
 TEST(EncodeIsoTime, WritesTheFullAndTheShortForm) {
