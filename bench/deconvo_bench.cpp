@@ -151,6 +151,22 @@ void lissage_2048(benchmark::State& state) {
 }
 BENCHMARK(lissage_2048)->Arg(427)->Arg(31)->Unit(benchmark::kMicrosecond);
 
+// The same running mean on the three axes of a window side by side, as the
+// detrend smooths them.
+void lissage_xyz_2048(benchmark::State& state) {
+  const std::vector<float> raw[3] = {axis_waveform(1), axis_waveform(2), axis_waveform(3)};
+  std::vector<float> axes[3];
+  const auto nlis = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) {
+    for (int a = 0; a < 3; ++a) axes[a] = raw[a];
+    std::int32_t ierr[3] = {0, 0, 0};
+    utilitylib::lissage_xyz(axes[0], axes[1], axes[2], kPoints, nlis, ierr[0], ierr[1], ierr[2]);
+    benchmark::DoNotOptimize(axes[2].data());
+  }
+  state.SetItemsProcessed(state.iterations() * 3 * kPoints);
+}
+BENCHMARK(lissage_xyz_2048)->Arg(427)->Arg(31)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
