@@ -37,6 +37,15 @@ float bin_frequency(std::int32_t i, std::int32_t n, float df) {
   return static_cast<float>(k) * df;
 }
 
+// True when the modulus of g, in single precision, is below 1e-6. A part of
+// 1e-6 or more in magnitude settles it without the modulus, which is never
+// below either part.
+bool below_floor(cplx g) {
+  constexpr float floor = 1e-6f;
+  if (std::fabs(g.real()) >= floor || std::fabs(g.imag()) >= floor) return false;
+  return std::hypot(g.real(), g.imag()) < floor;
+}
+
 // Complex division in single precision by Smith's method, which scales by
 // the larger component so that no intermediate overflows needlessly.
 cplx divide(cplx a, cplx b) {
@@ -270,7 +279,7 @@ void corgain(std::span<cplx> s, std::int32_t n, float df, float fe, provider gai
     const float f = i == 1 ? df / 10.0f : bin_frequency(i, n, df);
     cplx g = gain(std::fabs(f), ix, path, fe);
     if (i > n / 2) g = std::conj(g);
-    if (std::hypot(g.real(), g.imag()) < 1e-6f) g = {1e-6f, 0.0f};
+    if (below_floor(g)) g = {1e-6f, 0.0f};
     cplx& v = s[static_cast<std::size_t>(i - 1)];
     v = divide(v, g);
   }
@@ -282,8 +291,10 @@ void coretar(std::span<cplx> s, std::int32_t n, float fe, float tau) {
   for (std::int32_t i = 1; i <= n; ++i) {
     const std::int32_t k = i <= n / 2 ? i - 1 : i - n - 1;
     const double theta = k * two_pi_delay * static_cast<double>(tau) / static_cast<double>(t);
-    const double c = std::cos(theta);
-    const double sn = std::sin(theta);
+    // The turn by a zero angle (every bin when tau is 0) is (1, +-0), the
+    // cosine and sine of +-0, without calling them.
+    const double c = theta == 0.0 ? 1.0 : std::cos(theta);
+    const double sn = theta == 0.0 ? theta : std::sin(theta);
     cplx& v = s[static_cast<std::size_t>(i - 1)];
     const auto re = static_cast<double>(v.real());
     const auto im = static_cast<double>(v.imag());

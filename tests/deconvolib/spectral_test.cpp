@@ -330,6 +330,35 @@ TEST(Corgain, ModulusBelowTheFloorMultipliesByAMillion) {
   }
 }
 
+// A modulus of 1e-6 or more is kept, also when both parts are below 1e-6:
+// the bin is divided by the value itself (bins 3 and 4 of 4 by its
+// conjugate). Worked by hand for s = 1.5 - 2i.
+TEST(Corgain, ModulusAtOrAboveTheFloorIsKept) {
+  struct Case {
+    cplx g;
+    cplx low, high;  // s/g in bins 1 and 2, s/conj(g) in bins 3 and 4
+  };
+  const Case cases[] = {
+      {{-1e-6f, 0.0f}, {-1.5e6f, 2.0e6f}, {-1.5e6f, 2.0e6f}},
+      {{0.0f, 1e-6f}, {-2.0e6f, -1.5e6f}, {2.0e6f, 1.5e6f}},
+      // |g| = sqrt(1.06e-12) = 1.0296e-6: (0.35e-6 - 2.55e-6 i)/1.06e-12, and
+      // (2.35e-6 - 1.05e-6 i)/1.06e-12 by the conjugate.
+      {{9e-7f, 5e-7f}, {330188.68f, -2405660.4f}, {2216981.1f, -990566.04f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.g));
+    g_value = c.g;
+    std::vector<cplx> s(4, cplx(1.5f, -2.0f));
+    deconvolib::corgain(s, 4, 0.25f, 1.0f, recording_provider, 1, "p");
+    for (int i = 1; i <= 4; ++i) {
+      SCOPED_TRACE(i);
+      const cplx want = i <= 2 ? c.low : c.high;
+      EXPECT_NEAR(s[i - 1].real(), want.real(), 2e-6f * std::abs(want));
+      EXPECT_NEAR(s[i - 1].imag(), want.imag(), 2e-6f * std::abs(want));
+    }
+  }
+}
+
 // ------------------------------------------------------------ delay and band
 
 TEST(Coretar, OneSampleDelayTurnsBinTwoAndAdvancesTheWaveform) {
