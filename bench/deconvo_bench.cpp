@@ -23,31 +23,41 @@ namespace {
 namespace fs = std::filesystem;
 using cplx = std::complex<float>;
 
+// The window of the timing run (tools/time_run.sh): 2048 points at 128 Hz,
+// the deconvolution's band from fc = 0.1 Hz to fe/2 and the filter's from
+// f1 = 0.2 Hz to fe/2 (the f2 of the answers being below f1).
 constexpr int kPoints = 2048;
-constexpr float kFe = 16.0f;
+constexpr float kFe = 128.0f;
+constexpr float kFc = 0.1f;
+constexpr float kF1 = 0.2f;
 
-// A synthetic calibration file of a search-coil-like sensor, 160 points from
-// 0.05 to 8 Hz on each axis, and the console bound to strings so that the
-// reports of the first load stay out of the figures.
+// The calibration file of the timing run, written as tools/make_kff.py writes
+// it: the synthetic search coil G (j f/fa) / (1 + j f/fa) / (1 + j f/fb),
+// fa = 0.5 Hz, fb = 5 Hz, tabulated from 0 to 64 Hz every 0.1 Hz on each
+// axis. The path is handed to the provider as the program hands it: the
+// 255-character field of the dialogue, blank-padded. The console is bound to
+// strings so that the reports of the first load stay out of the figures.
 struct Setup {
   fs::path dir = fs::temp_directory_path() / ("deconvo_bench_" + std::to_string(::getpid()));
-  std::string path;
+  utilitylib::fixed_text<255> path;
   std::istringstream in;
   std::ostringstream out, err;
   Setup() {
     fs::create_directories(dir);
-    path = (dir / "bench.cal").string();
-    std::ofstream f(path);
+    const std::string file = (dir / "bench.cal").string();
+    path = file;
+    std::ofstream f(file);
     f << "Synthetic sensor for the benchmark\n";
-    for (int k = 2; k <= 19; ++k) f << "free line\n";
+    for (int k = 2; k <= 19; ++k) f << "#\n";
+    const double gains[3] = {0.050, 0.052, 0.048};
     for (int ix = 1; ix <= 3; ++ix) {
-      f << "# This is axis " << ix << "\n  f re im\n  ------\n";
-      for (int j = 1; j <= 160; ++j) {
-        const double fr = 0.05 * j;
-        const std::complex<double> s(0.0, fr / 2.0);
-        const std::complex<double> h = 0.3 * ix * s / (1.0 + s);
+      f << "# This is axis " << ix << "\n# f re im\n#\n";
+      for (int j = 0; j <= 640; ++j) {
+        const double fr = 0.1 * j;
+        const std::complex<double> jf(0.0, fr);
+        const std::complex<double> h = gains[ix - 1] * (jf / 0.5) / (1.0 + jf / 0.5) / (1.0 + jf / 5.0);
         char line[96];
-        std::snprintf(line, sizeof line, "%10.4f %14.6E %14.6E\n", fr, h.real(), h.imag());
+        std::snprintf(line, sizeof line, "%10.4f %16.8E %16.8E\n", fr, h.real(), h.imag());
         f << line;
       }
     }
@@ -71,24 +81,32 @@ std::vector<float> axis_waveform(int ix) {
   return x;
 }
 
-// One window through the calibration and the band filter of the window loop:
-// deconvolution of X, Y and Z by the sensor table, then the band filter of
-// the despun components, in place on the window arrays.
+// One window through the calibration and the band filter of the window loop,
+// in the program's order: deconvolution of X, Y and Z by the sensor table
+// (step 3), then the band filter of the three components (step 5), in place
+// on the window arrays. A window that wrote to the console would measure
+// what the program does not do: the benchmark then stops with an error.
 void window_three_axes(benchmark::State& state) {
   Setup setup;
   const std::vector<float> raw[3] = {axis_waveform(1), axis_waveform(2), axis_waveform(3)};
   std::vector<float> axes[3];
   std::vector<cplx> spe(kPoints);
+  // The first load of the table, outside the loop.
+  gainantlib::gainant(kFc, 1, setup.path.view(), kFe);
+  const std::size_t written = setup.out.str().size();
   for (auto _ : state) {
     for (int a = 0; a < 3; ++a) {
       axes[a] = raw[a];
-      deconvolib::deconvo(axes[a], spe, kPoints, 0.1f, kFe / 2.0f, kFe, gainantlib::gainant, a + 1,
-                          setup.path, 0.0f);
-      deconvolib::filtond(axes[a], spe, kPoints, 0.2f, 2.0f, 1.0f / kFe, 0);
+      deconvolib::deconvo(axes[a], spe, kPoints, kFc, kFe / 2.0f, kFe, gainantlib::gainant, a + 1,
+                          setup.path.view(), 0.0f);
+    }
+    for (int a = 0; a < 3; ++a) {
+      deconvolib::filtond(axes[a], spe, kPoints, kF1, kFe / 2.0f, 1.0f / kFe, 0);
     }
     benchmark::DoNotOptimize(axes[2].data());
     benchmark::ClobberMemory();
   }
+  if (setup.out.str().size() != written) state.SkipWithError("the window wrote to the console");
   state.SetItemsProcessed(state.iterations() * 3 * kPoints);
 }
 BENCHMARK(window_three_axes)->Unit(benchmark::kMicrosecond);
@@ -112,7 +130,7 @@ void filtond_2048(benchmark::State& state) {
   std::vector<cplx> spe(kPoints);
   for (auto _ : state) {
     x = raw;
-    deconvolib::filtond(x, spe, kPoints, 0.2f, 2.0f, 1.0f / kFe, 0);
+    deconvolib::filtond(x, spe, kPoints, kF1, kFe / 2.0f, 1.0f / kFe, 0);
     benchmark::DoNotOptimize(x.data());
   }
 }
@@ -122,13 +140,12 @@ BENCHMARK(filtond_2048)->Unit(benchmark::kMicrosecond);
 // calibration of a window asks for it.
 void gainant_window_bins(benchmark::State& state) {
   Setup setup;
-  const utilitylib::fixed_text<255> path(setup.path);
   const float df = kFe / kPoints;
-  gainantlib::gainant(df, 1, path, kFe);
+  gainantlib::gainant(df, 1, setup.path.view(), kFe);
   for (auto _ : state) {
     for (int i = 1; i <= kPoints; ++i) {
       const float f = i <= kPoints / 2 ? (i - 1) * df : (kPoints - i + 1) * df;
-      benchmark::DoNotOptimize(gainantlib::gainant(f, 1, path, kFe));
+      benchmark::DoNotOptimize(gainantlib::gainant(f, 1, setup.path.view(), kFe));
     }
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
@@ -150,6 +167,22 @@ void lissage_2048(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(lissage_2048)->Arg(427)->Arg(31)->Unit(benchmark::kMicrosecond);
+
+// The same running mean on the three axes of a window side by side, as the
+// detrend smooths them.
+void lissage_xyz_2048(benchmark::State& state) {
+  const std::vector<float> raw[3] = {axis_waveform(1), axis_waveform(2), axis_waveform(3)};
+  std::vector<float> axes[3];
+  const auto nlis = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) {
+    for (int a = 0; a < 3; ++a) axes[a] = raw[a];
+    std::int32_t ierr[3] = {0, 0, 0};
+    utilitylib::lissage_xyz(axes[0], axes[1], axes[2], kPoints, nlis, ierr[0], ierr[1], ierr[2]);
+    benchmark::DoNotOptimize(axes[2].data());
+  }
+  state.SetItemsProcessed(state.iterations() * 3 * kPoints);
+}
+BENCHMARK(lissage_xyz_2048)->Arg(427)->Arg(31)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

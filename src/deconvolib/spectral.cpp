@@ -1,5 +1,7 @@
 #include "spectral.hpp"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -35,6 +37,15 @@ float bin_frequency(std::int32_t i, std::int32_t n, float df) {
   return static_cast<float>(k) * df;
 }
 
+// True when the modulus of g, in single precision, is below 1e-6. A part of
+// 1e-6 or more in magnitude settles it without the modulus, which is never
+// below either part.
+bool below_floor(cplx g) {
+  constexpr float floor = 1e-6f;
+  if (std::fabs(g.real()) >= floor || std::fabs(g.imag()) >= floor) return false;
+  return std::hypot(g.real(), g.imag()) < floor;
+}
+
 // Complex division in single precision by Smith's method, which scales by
 // the larger component so that no intermediate overflows needlessly.
 cplx divide(cplx a, cplx b) {
@@ -50,6 +61,90 @@ cplx divide(cplx a, cplx b) {
   const float ratio = bi / br;
   const float div = bi * ratio + br;
   return {(ai * ratio + ar) / div, (ai - ar * ratio) / div};
+}
+
+// The running factor of a stage, u = u w, in double precision.
+void next_factor(double& ur, double& ui, double wr, double wi) {
+  const double vr = ur * wr - ui * wi;
+  ui = ui * wr + ur * wi;
+  ur = vr;
+}
+
+// The running factors u_j (j = 1 to le1) of a stage of groups of le1
+// butterflies, real and imaginary parts side by side: u_1 = (1, 0) and
+// u_(j+1) = u_j w, w = (cos(pi/le1), -+sin(pi/le1)), by the multiplications
+// of the stage loop itself. They depend on le1 and the direction alone, not
+// on n, so the factors of each le1 up to kept_half are made at the first
+// transform that needs them and kept for the run, in two fixed tables (one
+// per direction) of 2 (2 kept_half - 1) doubles each, those of le1 from
+// entry 2 (le1 - 1) on; nothing is allocated.
+constexpr std::int32_t kept_stages = 13;
+constexpr std::int32_t kept_half = std::int32_t{1} << (kept_stages - 1);
+
+struct stage_factors {
+  std::array<double, 2 * (2 * kept_half - 1)> u{};
+  std::array<bool, kept_stages> made{};
+};
+stage_factors forward_factors;
+stage_factors inverse_factors;
+
+const double* factors_of(std::int32_t le1, bool forward) {
+  stage_factors& t = forward ? forward_factors : inverse_factors;
+  const int k = std::countr_zero(static_cast<std::uint32_t>(le1));
+  double* const u = t.u.data() + 2 * (le1 - 1);
+  if (!t.made[static_cast<std::size_t>(k)]) {
+    const double sign = forward ? -1.0 : 1.0;
+    const double wr = std::cos(pi_fft / le1);
+    const double wi = sign * std::sin(pi_fft / le1);
+    double ur = 1.0;
+    double ui = 0.0;
+    for (std::int32_t j = 0; j < le1; ++j) {
+      u[2 * j] = ur;
+      u[2 * j + 1] = ui;
+      next_factor(ur, ui, wr, wi);
+    }
+    t.made[static_cast<std::size_t>(k)] = true;
+  }
+  return u;
+}
+
+// One butterfly on the values at a and b (real and imaginary parts) with the
+// factor u: a + b in single precision into a, the single-precision difference
+// a - b times u, in double precision and rounded to single, into b.
+void butterfly(float* a, float* b, const double* u) {
+  const float ar = a[0], ai = a[1];
+  const float br = b[0], bi = b[1];
+  const auto dr = static_cast<double>(ar - br);
+  const auto di = static_cast<double>(ai - bi);
+  b[0] = static_cast<float>(dr * u[0] - di * u[1]);
+  b[1] = static_cast<float>(dr * u[1] + di * u[0]);
+  a[0] = ar + br;
+  a[1] = ai + bi;
+}
+
+// Two neighbouring butterflies of a group, (a, b) and (a + 2, b + 2) with
+// the factors u and u + 2, each as butterfly() works it: every value is read
+// before any is written, so that the compiler works the parts side by side.
+void butterfly_pair(float* a, float* b, const double* u) {
+  const float a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
+  const float b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
+  const float t0 = a0 + b0, t1 = a1 + b1, t2 = a2 + b2, t3 = a3 + b3;
+  const auto d0 = static_cast<double>(a0 - b0);
+  const auto d1 = static_cast<double>(a1 - b1);
+  const auto d2 = static_cast<double>(a2 - b2);
+  const auto d3 = static_cast<double>(a3 - b3);
+  const double e0 = d0 * u[0] - d1 * u[1];
+  const double e1 = d0 * u[1] + d1 * u[0];
+  const double e2 = d2 * u[2] - d3 * u[3];
+  const double e3 = d2 * u[3] + d3 * u[2];
+  b[0] = static_cast<float>(e0);
+  b[1] = static_cast<float>(e1);
+  b[2] = static_cast<float>(e2);
+  b[3] = static_cast<float>(e3);
+  a[0] = t0;
+  a[1] = t1;
+  a[2] = t2;
+  a[3] = t3;
 }
 
 }  // namespace
@@ -73,43 +168,53 @@ void fftpatn(std::span<cplx> s, std::int32_t n, std::int32_t flag) {
   // The values as pairs of floats, which the complex type is laid out as:
   // the butterflies read and write the parts directly.
   float* const v = reinterpret_cast<float*>(s.data());
-  auto re = [v](std::int32_t i) -> float& { return v[2 * (i - 1)]; };
-  auto im = [v](std::int32_t i) -> float& { return v[2 * (i - 1) + 1]; };
 
   const std::int32_t m =
       static_cast<std::int32_t>(std::log(static_cast<float>(n)) / ln2 + 0.5f);
-  const double sign = flag == 1 ? -1.0 : 1.0;
+  const bool forward = flag == 1;
   for (std::int32_t l = 1; l <= m; ++l) {
     const std::int32_t le = std::int32_t{1} << (m - l + 1);
     const std::int32_t le1 = le / 2;
-    const double wr = std::cos(pi_fft / le1);
-    const double wi = sign * std::sin(pi_fft / le1);
-    double ur = 1.0;
-    double ui = 0.0;
-    for (std::int32_t j = 1; j <= le1; ++j) {
-      for (std::int32_t i = j; i <= n; i += le) {
-        const std::int32_t ip = i + le1;
-        const float ar = re(i), ai = im(i);
-        const float br = re(ip), bi = im(ip);
-        // The difference is formed in single precision, its product with u in double.
-        const auto dr = static_cast<double>(ar - br);
-        const auto di = static_cast<double>(ai - bi);
-        re(ip) = static_cast<float>(dr * ur - di * ui);
-        im(ip) = static_cast<float>(dr * ui + di * ur);
-        re(i) = ar + br;
-        im(i) = ai + bi;
+    if (le1 == 1) {
+      // Groups of one butterfly, whose factor is u = (1, 0), two groups at a
+      // time; a series of two values is one group.
+      const double* u = factors_of(1, forward);
+      std::int32_t i = 0;
+      for (; i + 4 <= n; i += 4) {
+        float* const p = v + 2 * i;
+        butterfly(p, p + 2, u);
+        butterfly(p + 4, p + 6, u);
       }
-      const double vr = ur * wr - ui * wi;
-      ui = ui * wr + ur * wi;
-      ur = vr;
+      if (i < n) butterfly(v + 2 * i, v + 2 * i + 2, u);
+    } else if (le1 <= kept_half) {
+      // Group by group, two butterflies at a time: the values of a group and
+      // the factors lie side by side, so the two are worked as one vector.
+      const double* u = factors_of(le1, forward);
+      for (std::int32_t first = 0; first < n; first += le) {
+        float* const top = v + 2 * first;
+        float* const bottom = top + 2 * le1;
+        for (std::int32_t j = 0; j < le1; j += 2) {
+          butterfly_pair(top + 2 * j, bottom + 2 * j, u + 2 * j);
+        }
+      }
+    } else {
+      // A stage longer than the kept factors makes its own as it goes, j by j.
+      const double sign = forward ? -1.0 : 1.0;
+      const double wr = std::cos(pi_fft / le1);
+      const double wi = sign * std::sin(pi_fft / le1);
+      double u[2] = {1.0, 0.0};
+      for (std::int32_t j = 0; j < le1; ++j) {
+        for (std::int32_t i = j; i < n; i += le) butterfly(v + 2 * i, v + 2 * (i + le1), u);
+        next_factor(u[0], u[1], wr, wi);
+      }
     }
   }
 
   std::int32_t j = 1;
   for (std::int32_t i = 1; i <= n - 1; ++i) {
     if (i < j) {
-      std::swap(re(i), re(j));
-      std::swap(im(i), im(j));
+      std::swap(v[2 * (i - 1)], v[2 * (j - 1)]);
+      std::swap(v[2 * (i - 1) + 1], v[2 * (j - 1) + 1]);
     }
     std::int32_t k = n / 2;
     while (k < j) {
@@ -119,9 +224,19 @@ void fftpatn(std::span<cplx> s, std::int32_t n, std::int32_t flag) {
     j += k;
   }
 
-  if (flag == 1) {
+  if (forward) {
     const float fn = static_cast<float>(n);
-    for (std::int32_t k = 0; k < 2 * n; ++k) v[k] /= fn;
+    std::int32_t k = 0;
+    // Four parts at a time (two values), as one vector, then the last value
+    // of a series of one.
+    for (; k + 4 <= 2 * n; k += 4) {
+      float* const p = v + k;
+      p[0] /= fn;
+      p[1] /= fn;
+      p[2] /= fn;
+      p[3] /= fn;
+    }
+    for (; k < 2 * n; ++k) v[k] /= fn;
   }
 }
 
@@ -164,7 +279,7 @@ void corgain(std::span<cplx> s, std::int32_t n, float df, float fe, provider gai
     const float f = i == 1 ? df / 10.0f : bin_frequency(i, n, df);
     cplx g = gain(std::fabs(f), ix, path, fe);
     if (i > n / 2) g = std::conj(g);
-    if (std::hypot(g.real(), g.imag()) < 1e-6f) g = {1e-6f, 0.0f};
+    if (below_floor(g)) g = {1e-6f, 0.0f};
     cplx& v = s[static_cast<std::size_t>(i - 1)];
     v = divide(v, g);
   }
@@ -176,8 +291,10 @@ void coretar(std::span<cplx> s, std::int32_t n, float fe, float tau) {
   for (std::int32_t i = 1; i <= n; ++i) {
     const std::int32_t k = i <= n / 2 ? i - 1 : i - n - 1;
     const double theta = k * two_pi_delay * static_cast<double>(tau) / static_cast<double>(t);
-    const double c = std::cos(theta);
-    const double sn = std::sin(theta);
+    // The turn by a zero angle (every bin when tau is 0) is (1, +-0), the
+    // cosine and sine of +-0, without calling them.
+    const double c = theta == 0.0 ? 1.0 : std::cos(theta);
+    const double sn = theta == 0.0 ? theta : std::sin(theta);
     cplx& v = s[static_cast<std::size_t>(i - 1)];
     const auto re = static_cast<double>(v.real());
     const auto im = static_cast<double>(v.imag());

@@ -8,9 +8,11 @@
 // above, so bin n/2+1 counts as -fe/2. Every routine computes the frequency
 // of a bin this way, as the single-precision product of the integer and df.
 //
-// None of these routines prints anything or keeps state between calls. A
-// count n larger than the caller's series ends the run (exit status 2)
-// before any value is touched.
+// None of these routines prints anything, and none keeps state between calls
+// that could change a result: the transform keeps the running factors of its
+// stages (below), which depend on nothing but the stage length and the
+// direction. A count n larger than the caller's series ends the run (exit
+// status 2) before any value is touched.
 
 #include <complex>
 #include <cstdint>
@@ -34,6 +36,12 @@ void check_length(std::int32_t n, std::size_t size,
                   std::source_location where = std::source_location::current());
 
 // Radix-2 fast Fourier transform, decimation in frequency then bit reversal.
+// The running factors of each stage of groups of up to 4096 butterflies are
+// made at the first transform that needs them, by the very multiplications
+// of the running update, and kept for the run in two fixed tables, one per
+// direction, of at most 8191 complex doubles each (256 KiB in all, of which a
+// transform of 2048 points uses 2047 per direction); nothing is allocated.
+// Longer stages make their factors as they go, the same way.
 //   Given:     n     number of points, a power of two (1 included)
 //              flag  1: forward, exp(-2 pi i t k / n), divided by n;
 //                    any other value: inverse, exp(+2 pi i t k / n), unscaled

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 
 #include "formatted.hpp"
@@ -26,6 +27,26 @@ std::int32_t within(std::int32_t n, std::initializer_list<std::size_t> sizes) {
   const std::size_t size = std::min(sizes);
   if (n > 0 && static_cast<std::size_t>(n) > size) return static_cast<std::int32_t>(size);
   return n;
+}
+
+// True when no trend array shares any of its first n values with another
+// trend or with a waveform: copying and smoothing the three axes side by side
+// then reads and writes the same values as doing them one axis after the
+// other.
+bool trends_apart(const std::span<float> (&waves)[3], const std::span<float> (&trends)[3],
+                  std::int32_t n) {
+  const auto shared = [n](std::span<const float> a, std::span<const float> b) {
+    const std::less<const float*> before;
+    const float* a_end = a.data() + within(n, {a.size()});
+    const float* b_end = b.data() + within(n, {b.size()});
+    return before(a.data(), b_end) && before(b.data(), a_end);
+  };
+  for (int t = 0; t < 3; ++t) {
+    for (int a = 0; a < 3; ++a) {
+      if (shared(trends[t], waves[a]) || (a != t && shared(trends[t], trends[a]))) return false;
+    }
+  }
+  return true;
 }
 
 // The sine and cosine of the angle step per sample, the whole spin periods
@@ -234,14 +255,24 @@ void detrend(std::span<float> xfo, std::span<float> yfo, std::span<float> zfo, s
     write_free(6, "*** Frequency trend too high,", " detrend impossible");
     return;
   }
-  // The three trends are smoothed before any is subtracted.
+  // The three trends are smoothed before any is subtracted, side by side
+  // when no trend shares elements with another array (each axis keeps its
+  // own additions); otherwise each axis is copied and smoothed in turn.
   const std::span<float> waves[] = {xfo, yfo, zfo};
   const std::span<float> trends[] = {xtr, ytr, ztr};
-  for (int a = 0; a < 3; ++a) {
-    utilitylib::arrlin(waves[a], n, 1.0f, 0.0f, trends[a]);
-    std::int32_t ierr = 0;
-    utilitylib::lissage(trends[a], n, nlis, ierr);
-    if (ierr != 0) utilitylib::arrset(trends[a], n, 0.0f);
+  std::int32_t ierr[3] = {0, 0, 0};
+  if (trends_apart(waves, trends, n)) {
+    for (int a = 0; a < 3; ++a) utilitylib::arrlin(waves[a], n, 1.0f, 0.0f, trends[a]);
+    utilitylib::lissage_xyz(xtr, ytr, ztr, n, nlis, ierr[0], ierr[1], ierr[2]);
+    for (int a = 0; a < 3; ++a) {
+      if (ierr[a] != 0) utilitylib::arrset(trends[a], n, 0.0f);
+    }
+  } else {
+    for (int a = 0; a < 3; ++a) {
+      utilitylib::arrlin(waves[a], n, 1.0f, 0.0f, trends[a]);
+      utilitylib::lissage(trends[a], n, nlis, ierr[a]);
+      if (ierr[a] != 0) utilitylib::arrset(trends[a], n, 0.0f);
+    }
   }
   write_free(6, "    Subtraction of the moving average");
   for (int a = 0; a < 3; ++a) utilitylib::arrdif(waves[a], trends[a], n, waves[a]);

@@ -30,9 +30,11 @@ std::array<std::int32_t, max_axes> ncal{};
 std::int32_t icall = 0;
 fixed_text<255> pathfilp;
 // Whether the frequencies of each loaded axis never decrease, worked out from
-// the tables each time a file is loaded; it only chooses how the interval
+// the tables each time a file is loaded, and the point found by the last
+// search of each axis (0 before any): they only choose how the interval
 // around a frequency is searched, never which interval is found.
 std::array<bool, max_axes> ordered{};
+std::array<std::int32_t, max_axes> last_above{};
 }  // namespace saved
 
 // Only the first 72 columns of a calibration file line count.
@@ -50,13 +52,25 @@ bool never_decreasing(const std::array<float, max_points>& freq, std::int32_t n)
 
 // The 1-based index of the first of the n points whose frequency is above f,
 // n + 1 when there is none (f not a number included). A table that never
-// decreases is searched by bisection, which finds the same point as the scan
-// from the start that any other table needs.
+// decreases has one point j with freq(j-1) <= f < freq(j) (the ends taken as
+// minus and plus infinity): the search tries the point found last and its two
+// neighbours first, as the bins of a spectrum ask for neighbouring
+// frequencies one after the other, and bisects otherwise. Any other table is
+// scanned from the start; all three find the same point.
+//   Given and returned:  hint  the point found last (0: none), then this one
 std::int32_t first_above(const std::array<float, max_points>& freq, std::int32_t n, float f,
-                         bool ordered) {
+                         bool ordered, std::int32_t& hint) {
   if (ordered) {
+    const auto fits = [&](std::int32_t j) {
+      return j >= 1 && j <= n + 1 && (j == 1 || freq[static_cast<std::size_t>(j - 2)] <= f) &&
+             (j == n + 1 || freq[static_cast<std::size_t>(j - 1)] > f);
+    };
+    for (const std::int32_t j : {hint, hint + 1, hint - 1}) {
+      if (fits(j)) return hint = j;
+    }
     const auto* end = freq.data() + n;
-    return static_cast<std::int32_t>(std::upper_bound(freq.data(), end, f) - freq.data()) + 1;
+    hint = static_cast<std::int32_t>(std::upper_bound(freq.data(), end, f) - freq.data()) + 1;
+    return hint;
   }
   std::int32_t j = 1;
   while (j <= n && !(freq[static_cast<std::size_t>(j - 1)] > f)) ++j;
@@ -153,6 +167,7 @@ std::complex<float> gainant(float f, std::int32_t ix, std::string_view path, flo
   if (saved::icall == 1 || !same_file(path)) {
     // Cleared first: a load that stops half way leaves tables to be scanned.
     saved::ordered.fill(false);
+    saved::last_above.fill(0);
     r_califile(path, saved::ncal, saved::freq, saved::preal, saved::pimag);
     saved::pathfilp = path;
     for (std::size_t k = 0; k < max_axes; ++k) {
@@ -182,7 +197,8 @@ std::complex<float> gainant(float f, std::int32_t ix, std::string_view path, flo
     utilitylib::stop("GAINANT        *** ABORTED ! FE > FMAX CAL              ***");
   }
 
-  const std::int32_t j = first_above(fr, n, f, saved::ordered[static_cast<std::size_t>(ix - 1)]);
+  const auto axis = static_cast<std::size_t>(ix - 1);
+  const std::int32_t j = first_above(fr, n, f, saved::ordered[axis], saved::last_above[axis]);
   if (j > n) utilitylib::stop("GAINANT        *** ABORTED ! FREQ. NOT FOUND IN CALIFILE***");
 
   // Here freq(j-1) <= f < freq(j), so df is above 0.

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <limits>
+#include <utility>
 
 #include "calendar.hpp"
 #include "channels.hpp"
@@ -39,43 +41,81 @@ mean_window window_of(std::int32_t i, std::int32_t nbp, std::int32_t nlis) {
   return {i - nlisv / 2, nlisv};
 }
 
-// The running mean of lissage over x[0..nbp), in place, for 2 <= nlis <=
-// nbp/2 (every window then lies inside the series). Each mean is the sum of
-// its window taken from its first point to its last, starting from 0, then
-// divided by the window's length; point i is stored before the window of
-// point i+1 is summed, so that window sees it.
+// The running mean of lissage over the K series x[a][0..nbp), in place, for
+// 2 <= nlis <= nbp/2 (every window then lies inside the series). Each mean is
+// the sum of its window taken from its first point to its last, starting
+// from 0, then divided by the window's length; point i is stored before the
+// window of point i+1 is summed, so that window sees it.
 //
 // The window of point i holds, in its order, points already smoothed (up to
 // i-2), point i-1 just smoothed and the raw points from i on. Only the last
 // part has to wait for point i-1, so the first part of the next window
 // (its points up to i-1) is summed alongside it: every sum still adds the
-// same numbers in the same order, only the two sums share the time.
-void running_mean(float* x, std::int32_t nbp, std::int32_t nlis) {
+// same numbers in the same order, only the two sums share the time. The K
+// series share the windows and are summed side by side for the same reason:
+// each series has sums of its own, so none of them changes.
+template <std::size_t K>
+void running_means(const std::array<float*, K>& x, std::int32_t nbp, std::int32_t nlis) {
+  // Calls f(a) for a = 0 to K-1, written out at compile time so that the
+  // sums of the series stay in registers.
+  const auto each = [](auto f) {
+    [&]<std::size_t... A>(std::index_sequence<A...>) { (f(A), ...); }(std::make_index_sequence<K>{});
+  };
   // The sum so far of the window of point i: 0 and its points up to i-2.
-  float head = 0.0f;
+  std::array<float, K> head{};
   for (std::int32_t i = 1; i <= nbp; ++i) {
     const mean_window w = window_of(i, nbp, nlis);
-    float sum = head;
-    if (w.first <= i - 1) sum += x[i - 2];
+    std::array<float, K> sum = head;
+    if (w.first <= i - 1) each([&](std::size_t a) { sum[a] += x[a][i - 2]; });
     // Points i to the window's last, still raw.
-    const float* tail = x + (i - 1);
+    const std::int32_t tail = i - 1;
     const std::int32_t tail_count = w.first + w.length - i;
     // Points of the next window up to i-1, all smoothed already.
-    const std::int32_t next_first = i < nbp ? window_of(i + 1, nbp, nlis).first : i;
-    const float* next = x + (next_first - 1);
-    const std::int32_t next_count = i - next_first;
+    const std::int32_t next = (i < nbp ? window_of(i + 1, nbp, nlis).first : i) - 1;
+    const std::int32_t next_count = i - 1 - next;
     const std::int32_t both = std::min(tail_count, next_count);
-    float next_sum = 0.0f;
+    std::array<float, K> next_sum{};
     std::int32_t k = 0;
     for (; k < both; ++k) {
-      sum += tail[k];
-      next_sum += next[k];
+      each([&](std::size_t a) {
+        sum[a] += x[a][tail + k];
+        next_sum[a] += x[a][next + k];
+      });
     }
-    for (std::int32_t j = k; j < tail_count; ++j) sum += tail[j];
-    for (std::int32_t j = k; j < next_count; ++j) next_sum += next[j];
-    x[i - 1] = sum / static_cast<float>(w.length);
+    for (std::int32_t j = k; j < tail_count; ++j) each([&](std::size_t a) { sum[a] += x[a][tail + j]; });
+    for (std::int32_t j = k; j < next_count; ++j) {
+      each([&](std::size_t a) { next_sum[a] += x[a][next + j]; });
+    }
+    each([&](std::size_t a) { x[a][i - 1] = sum[a] / static_cast<float>(w.length); });
     head = next_sum;
   }
+}
+
+// The refusals of lissage: the line and the code, 0 when nlis is accepted
+// for nbp points.
+std::int32_t refusal(std::int32_t nbp, std::int32_t nlis) {
+  if (nlis > nbp / 2) {
+    write_formatted(6,
+                    "(1x,'*** lissage: nlis >nbp/2, lissage impossible',                 "
+                    "' nlis=',i6,' nbp=',i6)",
+                    nlis, nbp);
+    return 1;
+  }
+  if (nlis <= 1) {
+    write_formatted(6,
+                    "(1x,'*** lissage: nlis <2, lissage impossible',                 "
+                    "' nlis=',i6,' nbp=',i6)",
+                    nlis, nbp);
+    return 2;
+  }
+  return 0;
+}
+
+// True when the first n values of two series share any element.
+bool overlap(std::span<const float> a, std::span<const float> b, std::int32_t n) {
+  const auto count = static_cast<std::size_t>(n);
+  const std::less<const float*> before;
+  return before(a.data(), b.data() + count) && before(b.data(), a.data() + count);
 }
 
 }  // namespace
@@ -136,37 +176,33 @@ void xyz_vec(std::span<const float> xini, std::span<const float> yini,
 }
 
 void lissage(std::span<float> x, std::int32_t nbp, std::int32_t nlis, std::int32_t& ierr) {
-  ierr = 0;
   // A count beyond the array would make the windows reach past it: the tests
-  // below judge the points there are.
+  // judge the points there are.
   nbp = count_within(nbp, {x.size()});
-  if (nlis > nbp / 2) {
-    write_formatted(6,
-                    "(1x,'*** lissage: nlis >nbp/2, lissage impossible',                 "
-                    "' nlis=',i6,' nbp=',i6)",
-                    nlis, nbp);
-    ierr = 1;
+  ierr = refusal(nbp, nlis);
+  if (ierr == 0) running_means<1>({x.data()}, nbp, nlis);
+}
+
+void lissage_xyz(std::span<float> x, std::span<float> y, std::span<float> z, std::int32_t nbp,
+                 std::int32_t nlis, std::int32_t& ierrx, std::int32_t& ierry,
+                 std::int32_t& ierrz) {
+  const std::int32_t m = count_within(nbp, {x.size(), y.size(), z.size()});
+  // Series of other counts, or sharing elements, are smoothed one after the
+  // other, as lissage on each in turn would; so are refused ones, for their
+  // lines.
+  const bool apart = m <= 0 || (!overlap(x, y, m) && !overlap(x, z, m) && !overlap(y, z, m));
+  const bool same_count = count_within(nbp, {x.size()}) == m &&
+                          count_within(nbp, {y.size()}) == m && count_within(nbp, {z.size()}) == m;
+  if (!apart || !same_count || nlis > m / 2 || nlis <= 1) {
+    lissage(x, nbp, nlis, ierrx);
+    lissage(y, nbp, nlis, ierry);
+    lissage(z, nbp, nlis, ierrz);
     return;
   }
-  if (nlis <= 1) {
-    write_formatted(6,
-                    "(1x,'*** lissage: nlis <2, lissage impossible',                 "
-                    "' nlis=',i6,' nbp=',i6)",
-                    nlis, nbp);
-    ierr = 2;
-    return;
-  }
-  if (nlis <= nbp / 2) {
-    running_mean(x.data(), nbp, nlis);
-    return;
-  }
-  for (std::int32_t i = 1; i <= nbp; ++i) {
-    const mean_window w = window_of(i, nbp, nlis);
-    float sum = 0.0f;
-    for (std::int32_t k = w.first; k < w.first + w.length; ++k) sum += x[k - 1];
-    // Stored at once: the next window already sees this smoothed value.
-    x[i - 1] = sum / static_cast<float>(w.length);
-  }
+  ierrx = 0;
+  ierry = 0;
+  ierrz = 0;
+  running_means<3>({x.data(), y.data(), z.data()}, m, nlis);
 }
 
 void subtrend(std::span<float> x, std::span<float> work, std::int32_t n, std::int32_t nlis,

@@ -81,6 +81,21 @@ void xyz_vec(std::span<const float> xini, std::span<const float> yini,
 //                    after one line on standard output)
 void lissage(std::span<float> x, std::int32_t nbp, std::int32_t nlis, std::int32_t& ierr);
 
+// lissage of three series of one count at once, as the detrend smooths its
+// three axes: each series gets bit for bit what lissage alone gives it, with
+// its own code. The three are summed side by side, each in its own order of
+// additions, so that the additions of one overlap those of the others.
+// Refused series, series of different counts (after the cut to each span)
+// and series sharing elements are smoothed by lissage one after the other,
+// x, y then z, with its lines.
+//   Given:     nbp   count
+//              nlis  number of points of the mean
+//   Given and returned:  x, y, z  series
+//   Returned:  ierrx, ierry, ierrz  the codes of lissage for each series
+void lissage_xyz(std::span<float> x, std::span<float> y, std::span<float> z, std::int32_t nbp,
+                 std::int32_t nlis, std::int32_t& ierrx, std::int32_t& ierry,
+                 std::int32_t& ierrz);
+
 // Removes the running mean of lissage from a series.
 //   Given:     n     count
 //              nlis  number of points of the mean

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "awkward_series.hpp"
 #include "console_scope.hpp"
 #include "spectral.hpp"
 
@@ -80,6 +81,82 @@ TEST(Fftpatn, MatchesTheDirectSumInBothDirections) {
       compare(s, direct_dft(x, flag == 1 ? -1 : 1), l2, peak);
       EXPECT_LT(l2, tol);
       EXPECT_LT(peak, 4.0 * tol);
+    }
+  }
+}
+
+// The transform as its steps are written: the stage count from the
+// single-precision logarithm, each stage j by j with the running factor u
+// updated by multiplication after each j, the bit reversal and the division
+// by n, in the precisions the steps give.
+std::vector<cplx> stages_written_out(std::vector<cplx> s, int n, int flag) {
+  const auto re = [&](int i) -> float& { return reinterpret_cast<float*>(s.data())[2 * (i - 1)]; };
+  const auto im = [&](int i) -> float& { return reinterpret_cast<float*>(s.data())[2 * (i - 1) + 1]; };
+  const int m = static_cast<int>(std::log(static_cast<float>(n)) / 0.6931472f + 0.5f);
+  for (int l = 1; l <= m; ++l) {
+    const int le = 1 << (m - l + 1);
+    const int le1 = le / 2;
+    const double wr = std::cos(3.14159265358979 / le1);
+    const double wi = (flag == 1 ? -1.0 : 1.0) * std::sin(3.14159265358979 / le1);
+    double ur = 1.0, ui = 0.0;
+    for (int j = 1; j <= le1; ++j) {
+      for (int i = j; i <= n; i += le) {
+        const int ip = i + le1;
+        const float tr = re(i) + re(ip), ti = im(i) + im(ip);
+        const double dr = re(i) - re(ip), di = im(i) - im(ip);
+        re(ip) = static_cast<float>(dr * ur - di * ui);
+        im(ip) = static_cast<float>(dr * ui + di * ur);
+        re(i) = tr;
+        im(i) = ti;
+      }
+      const double vr = ur * wr - ui * wi;
+      ui = ui * wr + ur * wi;
+      ur = vr;
+    }
+  }
+  for (int i = 1, j = 1; i <= n - 1; ++i) {
+    if (i < j) std::swap(s[i - 1], s[j - 1]);
+    int k = n / 2;
+    while (k < j) {
+      j -= k;
+      k /= 2;
+    }
+    j += k;
+  }
+  if (flag == 1) {
+    for (cplx& v : s) v = {v.real() / static_cast<float>(n), v.imag() / static_cast<float>(n)};
+  }
+  return s;
+}
+
+// Every value must carry the very bits of the steps written out: the order of
+// the butterflies within a stage may change, but not one rounding. The series
+// mixes magnitudes, signs and signed zeros; the lengths go up and down again
+// (so that anything kept from a longer length is used for a shorter one) and
+// past the longest stage of 4096 butterflies per group.
+TEST(Fftpatn, SameBitsAsTheStepsWrittenOut) {
+  const auto bits = [](const std::vector<cplx>& s) {
+    std::vector<float> v;
+    for (const cplx& c : s) {
+      v.push_back(c.real());
+      v.push_back(c.imag());
+    }
+    return v;
+  };
+  std::uint32_t seed = 2024u;
+  for (int n : {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 2048,
+                64, 2, 8192, 4}) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    const auto size = static_cast<std::size_t>(n);
+    const std::vector<float> re = utilitylib_test::awkward_series(size, seed++);
+    const std::vector<float> im = utilitylib_test::awkward_series(size, seed++);
+    std::vector<cplx> x(size);
+    for (std::size_t k = 0; k < size; ++k) x[k] = {re[k], im[k]};
+    for (int flag : {1, -1, 1}) {
+      SCOPED_TRACE("flag = " + std::to_string(flag));
+      std::vector<cplx> s = x;
+      fftpatn(s, n, flag);
+      EXPECT_EQ(utilitylib_test::bits_differing(bits(s), bits(stages_written_out(x, n, flag))), 0u);
     }
   }
 }
@@ -249,6 +326,35 @@ TEST(Corgain, ModulusBelowTheFloorMultipliesByAMillion) {
     for (const cplx& v : s) {
       EXPECT_FLOAT_EQ(v.real(), 1.5e6f);
       EXPECT_FLOAT_EQ(v.imag(), -2.0e6f);
+    }
+  }
+}
+
+// A modulus of 1e-6 or more is kept, also when both parts are below 1e-6:
+// the bin is divided by the value itself (bins 3 and 4 of 4 by its
+// conjugate). Worked by hand for s = 1.5 - 2i.
+TEST(Corgain, ModulusAtOrAboveTheFloorIsKept) {
+  struct Case {
+    cplx g;
+    cplx low, high;  // s/g in bins 1 and 2, s/conj(g) in bins 3 and 4
+  };
+  const Case cases[] = {
+      {{-1e-6f, 0.0f}, {-1.5e6f, 2.0e6f}, {-1.5e6f, 2.0e6f}},
+      {{0.0f, 1e-6f}, {-2.0e6f, -1.5e6f}, {2.0e6f, 1.5e6f}},
+      // |g| = sqrt(1.06e-12) = 1.0296e-6: (0.35e-6 - 2.55e-6 i)/1.06e-12, and
+      // (2.35e-6 - 1.05e-6 i)/1.06e-12 by the conjugate.
+      {{9e-7f, 5e-7f}, {330188.68f, -2405660.4f}, {2216981.1f, -990566.04f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.g));
+    g_value = c.g;
+    std::vector<cplx> s(4, cplx(1.5f, -2.0f));
+    deconvolib::corgain(s, 4, 0.25f, 1.0f, recording_provider, 1, "p");
+    for (int i = 1; i <= 4; ++i) {
+      SCOPED_TRACE(i);
+      const cplx want = i <= 2 ? c.low : c.high;
+      EXPECT_NEAR(s[i - 1].real(), want.real(), 2e-6f * std::abs(want));
+      EXPECT_NEAR(s[i - 1].imag(), want.imag(), 2e-6f * std::abs(want));
     }
   }
 }

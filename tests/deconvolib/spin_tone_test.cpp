@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "awkward_series.hpp"
 #include "console_scope.hpp"
+#include "numeric.hpp"
 #include "free_form.hpp"
 #include "spin_tone.hpp"
 
@@ -358,6 +360,57 @@ TEST(Detrend, LengthTwoRunsAndARefusedSmoothingLeavesTheAxis) {
     EXPECT_EQ(x, std::vector<float>(n, 1.0f));
     EXPECT_EQ(z, std::vector<float>(n, 3.0f));
     EXPECT_EQ(yt, std::vector<float>(n, 0.0f));
+  }
+}
+
+// The three axes are smoothed side by side; each must come out bit for bit
+// as copying, smoothing and subtracting one axis after the other gives it, on
+// series whose sums show their order of additions, and also when a trend
+// array is one of the waveforms (the side-by-side form must then not be
+// taken).
+TEST(Detrend, AxesSmoothedSideBySideAsOneAfterTheOther) {
+  const float fe = 16.0f;
+  const float ftrend = 16.0f / 37.0f;  // L = 37
+  const std::int32_t nlis = 37;
+  for (const std::int32_t n : {75, 301, 2048}) {
+    SCOPED_TRACE(n);
+    const auto size = static_cast<std::size_t>(n);
+    const std::vector<float> raw[3] = {utilitylib_test::awkward_series(size, 11u),
+                                       utilitylib_test::awkward_series(size, 22u),
+                                       utilitylib_test::awkward_series(size, 33u)};
+    for (const bool x_trend_in_y : {false, true}) {
+      SCOPED_TRACE(x_trend_in_y ? "trend of x kept in y" : "trends apart");
+      // What the detrend does one axis after the other, with the routines it calls.
+      std::vector<float> want[3] = {raw[0], raw[1], raw[2]};
+      std::vector<float> want_tr[3] = {std::vector<float>(size), std::vector<float>(size),
+                                       std::vector<float>(size)};
+      std::vector<float>& want_xt = x_trend_in_y ? want[1] : want_tr[0];
+      std::vector<float>* want_trends[3] = {&want_xt, &want_tr[1], &want_tr[2]};
+      {
+        console con;
+        for (int a = 0; a < 3; ++a) {
+          utilitylib::arrlin(want[a], n, 1.0f, 0.0f, *want_trends[a]);
+          std::int32_t ierr = -1;
+          utilitylib::lissage(*want_trends[a], n, nlis, ierr);
+          ASSERT_EQ(ierr, 0);
+        }
+        for (int a = 0; a < 3; ++a) utilitylib::arrdif(want[a], *want_trends[a], n, want[a]);
+      }
+
+      std::vector<float> got[3] = {raw[0], raw[1], raw[2]};
+      std::vector<float> got_tr[3] = {std::vector<float>(size), std::vector<float>(size),
+                                      std::vector<float>(size)};
+      std::vector<float>& got_xt = x_trend_in_y ? got[1] : got_tr[0];
+      std::int32_t length = 0;
+      console con;
+      detrend(got[0], got[1], got[2], n, fe, ftrend, got_xt, got_tr[1], got_tr[2], length);
+      EXPECT_EQ(length, nlis);
+      for (int a = 0; a < 3; ++a) {
+        SCOPED_TRACE(a);
+        EXPECT_EQ(utilitylib_test::bits_differing(got[a], want[a]), 0u);
+        EXPECT_EQ(utilitylib_test::bits_differing(got_tr[a], want_tr[a]), 0u);
+      }
+    }
   }
 }
 

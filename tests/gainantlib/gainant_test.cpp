@@ -255,6 +255,52 @@ TEST_F(GainantTest, TheIntervalIsBelowTheFirstPointAboveF) {
   }
 }
 
+// The search of an ordered table starts from the point it found last; it
+// must find the interval of the scan from the start in every order of
+// requests: the bins of a spectrum rising and then falling by a step that is
+// not the table's, jumps, frequencies on table points and on a repeated
+// frequency, and the other axes asked in between. The expected values are the
+// scan and the interpolation of the steps, worked here in single precision.
+TEST_F(GainantTest, TheSearchFromThePointFoundLastFindsTheSameInterval) {
+  // Frequencies 0.25 apart up to 9.25 Hz with three repeated pairs, values of
+  // exact quarters; a sample rate of 18.5 Hz lets every request through.
+  std::vector<float> fr, re, im;
+  for (int j = 1; j <= 40; ++j) {
+    const float f = 0.25f * static_cast<float>(j - (j > 10) - (j > 21) - (j > 30));
+    fr.push_back(f);
+    re.push_back(0.5f * static_cast<float>(j % 7) - 1.0f);
+    im.push_back(0.25f * static_cast<float>(j % 5));
+  }
+  std::vector<std::string> lines;
+  for (std::size_t k = 0; k < fr.size(); ++k) lines.push_back(data_line(fr[k], re[k], im[k]));
+  const std::string p = write_file(
+      "repeats.cal", cal_text({{"# This is X", lines}, {"# This is Y", lines}, {"# This is Z", lines}}));
+  const auto scanned = [&](float f) {
+    const auto n = static_cast<std::int32_t>(fr.size());
+    if (f <= fr[0]) return std::complex<float>(re[0], im[0]);
+    if (f >= fr[n - 1]) return std::complex<float>(re[n - 1], im[n - 1]);
+    std::int32_t j = 1;
+    while (!(fr[j - 1] > f)) ++j;
+    const float df = fr[j - 1] - fr[j - 2];
+    const float dgr = re[j - 1] - re[j - 2];
+    const float dgi = im[j - 1] - im[j - 2];
+    return std::complex<float>(re[j - 2] + (f - fr[j - 2]) * dgr / df,
+                               im[j - 2] + (f - fr[j - 2]) * dgi / df);
+  };
+  std::vector<float> requests;
+  for (int k = 0; k <= 150; ++k) requests.push_back(0.0625f * static_cast<float>(k));
+  for (int k = 150; k >= 0; --k) requests.push_back(0.0625f * static_cast<float>(k));
+  for (const float f : {2.5f, 2.5f, 5.25f, 2.25f, 7.0f, 0.3f, 9.0f, 2.5f, 2.4999998f, 5.0f, 4.75f})
+    requests.push_back(f);
+  for (const float f : fr) requests.push_back(f);
+  std::size_t k = 0;
+  for (const float f : requests) {
+    SCOPED_TRACE("request " + std::to_string(k) + " at " + std::to_string(f));
+    const int ix = 1 + static_cast<int>(k++ % 7 == 0 ? 1 : 0);
+    EXPECT_EQ(gainant(f, ix, p, 18.5f), scanned(f));
+  }
+}
+
 TEST_F(GainantTest, EndsOfTheTableGiveTheEndPointsWithoutTestingFe) {
   const std::string p = write_file("analytic.cal", cal_text(analytic_blocks()));
   struct Case {

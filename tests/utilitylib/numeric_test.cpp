@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -8,14 +9,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "channels.hpp"
+#include "awkward_series.hpp"
 #include "console_capture.hpp"
 #include "numeric.hpp"
 
 namespace {
+
+using utilitylib_test::awkward_series;
+using utilitylib_test::bits_differing;
 
 class NumericTest : public ConsoleCapture {
  protected:
@@ -147,54 +153,143 @@ TEST_F(NumericTest, LissageEachMeanReusesTheSmoothedValuesBeforeIt) {
   EXPECT_EQ(out(), "");
 }
 
+// The running mean worked in plain loops: each window summed from its first
+// point to its last, starting from 0, in single precision, and stored at once.
+std::vector<float> in_order_lissage(std::vector<float> x, std::int32_t nbp, std::int32_t nlis) {
+  for (std::int32_t i = 1; i <= nbp; ++i) {
+    std::int32_t len = nlis;
+    if (i <= nlis / 2) len = 2 * i - 1;
+    if (i > nbp - nlis / 2) len = 2 * (nbp - i) + 1;
+    float sum = 0.0f;
+    for (std::int32_t k = i - len / 2; k < i - len / 2 + len; ++k) sum += x[k - 1];
+    x[i - 1] = sum / static_cast<float>(len);
+  }
+  return x;
+}
+
+struct MeanCase {
+  std::int32_t nbp, nlis;
+};
+// Even and odd lengths, the smallest accepted, nlis at nbp/2 and just below,
+// and the length of a timing window.
+const MeanCase kMeanCases[] = {{4, 2},   {5, 2},    {6, 3},     {7, 3},      {9, 4},
+                               {10, 5},  {11, 5},   {64, 2},    {64, 31},    {64, 32},
+                               {65, 32}, {100, 7},  {257, 64},  {2048, 512}, {2048, 511},
+                               {2048, 427}, {2049, 1024}};
+
 // Each mean must be the sum of its window from its first point to its last,
 // starting from 0, in single precision: the order of the additions shows in
 // the last bits, so the series mixes magnitudes and signed zeros, and every
 // value is compared bit for bit with that sum worked here in plain loops.
 TEST_F(NumericTest, LissageSumsEachWindowInItsOrder) {
   std::uint32_t seed = 12345u;
-  const auto next = [&] {
-    seed = seed * 1664525u + 1013904223u;
-    return seed;
-  };
-  const auto series = [&](std::size_t n) {
-    std::vector<float> x(n);
-    for (float& v : x) {
-      const std::uint32_t r = next();
-      const float mantissa = static_cast<float>(r >> 8) / 16777216.0f - 0.5f;
-      const int scale = static_cast<int>(r % 7) * 4 - 12;
-      v = (r % 13 == 0) ? -0.0f : std::ldexp(mantissa, scale);
-    }
-    return x;
-  };
-  struct Case {
-    std::int32_t nbp, nlis;
-  };
-  const Case cases[] = {{4, 2},  {5, 2},   {6, 3},    {7, 3},     {9, 4},
-                        {10, 5}, {11, 5},  {64, 2},   {64, 31},   {64, 32},
-                        {65, 32}, {100, 7}, {257, 64}, {2048, 512}, {2048, 511}};
-  for (const Case& c : cases) {
+  for (const MeanCase& c : kMeanCases) {
     SCOPED_TRACE(std::to_string(c.nbp) + " " + std::to_string(c.nlis));
-    std::vector<float> x = series(static_cast<std::size_t>(c.nbp));
-    std::vector<float> want = x;
-    for (std::int32_t i = 1; i <= c.nbp; ++i) {
-      std::int32_t len = c.nlis;
-      if (i <= c.nlis / 2) len = 2 * i - 1;
-      if (i > c.nbp - c.nlis / 2) len = 2 * (c.nbp - i) + 1;
-      float sum = 0.0f;
-      for (std::int32_t k = i - len / 2; k < i - len / 2 + len; ++k) sum += want[k - 1];
-      want[i - 1] = sum / static_cast<float>(len);
-    }
+    std::vector<float> x = awkward_series(static_cast<std::size_t>(c.nbp), seed++);
+    const std::vector<float> want = in_order_lissage(x, c.nbp, c.nlis);
     std::int32_t ierr = -1;
     utilitylib::lissage(x, c.nbp, c.nlis, ierr);
     EXPECT_EQ(ierr, 0);
-    std::size_t differing = 0;
-    for (std::size_t k = 0; k < x.size(); ++k) {
-      if (std::bit_cast<std::uint32_t>(x[k]) != std::bit_cast<std::uint32_t>(want[k])) ++differing;
-    }
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(bits_differing(x, want), 0u);
   }
   EXPECT_EQ(out(), "");
+}
+
+// The three series smoothed side by side must each come out bit for bit as
+// the in-order sum gives it alone: three different series of every case, so
+// that a sum taken from the wrong series or in another order shows.
+TEST_F(NumericTest, LissageXyzGivesEachSeriesItsOwnSums) {
+  std::uint32_t seed = 777u;
+  for (const MeanCase& c : kMeanCases) {
+    SCOPED_TRACE(std::to_string(c.nbp) + " " + std::to_string(c.nlis));
+    const auto n = static_cast<std::size_t>(c.nbp);
+    std::vector<float> series[3] = {awkward_series(n, seed++), awkward_series(n, seed++),
+                                    awkward_series(n, seed++)};
+    // The middle series at a thousand times the scale of the others.
+    for (float& v : series[1]) v *= 1024.0f;
+    std::vector<float> want[3];
+    for (int a = 0; a < 3; ++a) want[a] = in_order_lissage(series[a], c.nbp, c.nlis);
+    std::int32_t ierr[3] = {-1, -1, -1};
+    utilitylib::lissage_xyz(series[0], series[1], series[2], c.nbp, c.nlis, ierr[0], ierr[1],
+                            ierr[2]);
+    for (int a = 0; a < 3; ++a) {
+      SCOPED_TRACE(a);
+      EXPECT_EQ(ierr[a], 0);
+      EXPECT_EQ(bits_differing(series[a], want[a]), 0u);
+    }
+  }
+  EXPECT_EQ(out(), "");
+}
+
+// Refusals, counts cut to arrays of different sizes and series that share
+// elements give what lissage on x, then y, then z gives: codes, lines in that
+// order, and values bit for bit.
+TEST_F(NumericTest, LissageXyzOtherwiseAsLissageOnEachInTurn) {
+  struct Case {
+    const char* what;
+    std::size_t nx, ny, nz;  // sizes of the three series
+    std::int32_t nbp, nlis;
+    std::ptrdiff_t y_at, z_at;  // offsets of y and z from x in one storage; -1: own arrays
+    std::int32_t ierrx, ierry, ierrz;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"nlis above nbp/2", 10, 10, 10, 10, 6, -1, -1, 1, 1, 1,
+       " *** lissage: nlis >nbp/2, lissage impossible nlis=     6 nbp=    10\n"
+       " *** lissage: nlis >nbp/2, lissage impossible nlis=     6 nbp=    10\n"
+       " *** lissage: nlis >nbp/2, lissage impossible nlis=     6 nbp=    10\n"},
+      {"nlis below 2", 10, 10, 10, 10, 1, -1, -1, 2, 2, 2,
+       " *** lissage: nlis <2, lissage impossible nlis=     1 nbp=    10\n"
+       " *** lissage: nlis <2, lissage impossible nlis=     1 nbp=    10\n"
+       " *** lissage: nlis <2, lissage impossible nlis=     1 nbp=    10\n"},
+      {"count 0", 10, 10, 10, 0, 2, -1, -1, 1, 1, 1,
+       " *** lissage: nlis >nbp/2, lissage impossible nlis=     2 nbp=     0\n"
+       " *** lissage: nlis >nbp/2, lissage impossible nlis=     2 nbp=     0\n"
+       " *** lissage: nlis >nbp/2, lissage impossible nlis=     2 nbp=     0\n"},
+      {"count beyond all three arrays", 40, 40, 40, 41, 20, -1, -1, 0, 0, 0, ""},
+      {"y shorter: refused for y alone", 40, 30, 40, 40, 16, -1, -1, 0, 1, 0,
+       " *** lissage: nlis >nbp/2, lissage impossible nlis=    16 nbp=    30\n"},
+      {"z shorter, still accepted", 41, 41, 33, 41, 16, -1, -1, 0, 0, 0, ""},
+      {"y is x", 40, 40, 40, 40, 9, 0, -1, 0, 0, 0, ""},
+      {"z starts inside y", 40, 40, 40, 40, 9, 50, 70, 0, 0, 0, ""},
+      {"z ends just before x", 40, 40, 40, 40, 9, 90, -40, 0, 0, 0, ""},
+  };
+  std::uint32_t seed = 4242u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // One storage holds x at 40 and, for a given offset, y or z after it.
+    const std::vector<float> start = awkward_series(200, seed++);
+    std::vector<float> apart[2] = {awkward_series(c.ny, seed++), awkward_series(c.nz, seed++)};
+    std::vector<float> storage = start;
+    std::vector<float> copies[2] = {apart[0], apart[1]};
+    const auto spans = [&](std::vector<float>& s, std::vector<float> (&own)[2]) {
+      float* x = s.data() + 40;
+      const std::span<float> xs(x, c.nx);
+      const std::span<float> ys = c.y_at == -1 ? std::span<float>(own[0]) : std::span<float>(x + c.y_at, c.ny);
+      const std::span<float> zs = c.z_at == -1 ? std::span<float>(own[1]) : std::span<float>(x + c.z_at, c.nz);
+      return std::array<std::span<float>, 3>{xs, ys, zs};
+    };
+    const auto want = spans(storage, copies);
+    std::int32_t want_ierr[3] = {-1, -1, -1};
+    out_.str("");
+    for (int a = 0; a < 3; ++a) utilitylib::lissage(want[a], c.nbp, c.nlis, want_ierr[a]);
+    const std::string want_lines = out();
+
+    std::vector<float> got_storage = start;
+    std::vector<float> got_copies[2] = {apart[0], apart[1]};
+    const auto got = spans(got_storage, got_copies);
+    std::int32_t ierr[3] = {-1, -1, -1};
+    out_.str("");
+    utilitylib::lissage_xyz(got[0], got[1], got[2], c.nbp, c.nlis, ierr[0], ierr[1], ierr[2]);
+    EXPECT_EQ(out(), c.lines);
+    EXPECT_EQ(want_lines, c.lines);
+    EXPECT_EQ(ierr[0], c.ierrx);
+    EXPECT_EQ(ierr[1], c.ierry);
+    EXPECT_EQ(ierr[2], c.ierrz);
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(ierr[a], want_ierr[a]);
+    EXPECT_EQ(bits_differing(got_storage, storage), 0u);
+    for (int a = 0; a < 2; ++a) EXPECT_EQ(bits_differing(got_copies[a], copies[a]), 0u);
+  }
 }
 
 TEST_F(NumericTest, LissageAcceptsNlisUpToHalfTheCount) {
