@@ -374,7 +374,9 @@ void corgain(std::span<cplx> s, std::int32_t n, float df, float fe, provider gai
   }
   // A set made while the provider's state changed (a file loaded at the
   // first call) may not hold for the calls before the change: not kept.
-  if (kept != nullptr && generation() == count) keep(*kept, gain, generation, count, n, df, fe, path);
+  if (kept != nullptr && generation() == count) {
+    keep(*kept, gain, generation, count, n, df, fe, path);
+  }
 }
 
 void coretar(std::span<cplx> s, std::int32_t n, float fe, float tau) {

@@ -36,7 +36,7 @@ using provider = std::complex<float> (*)(float f, std::int32_t ix, std::string_v
 // another value, or do anything but count itself (load a file, print, stop),
 // than a call with the same arguments made before. While the count stays
 // the same, a call repeats exactly what the same call did before.
-// gainantlib::gainant_generation is gainant's: the number of files it loaded.
+// gainantlib::gainant_generation is gainant's: the number of loads it began.
 using provider_generation = std::uint64_t (*)();
 
 // Ends the run (exit status 2), naming the calling statement, unless n is a

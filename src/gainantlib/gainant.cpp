@@ -216,6 +216,14 @@ std::complex<float> gainant(float f, std::int32_t ix, std::string_view path, flo
   return {gr, gi};
 }
 
+// Between loads a call of gainant depends on its arguments and the tables
+// alone. The tables change only in a load. A load happens at the first call,
+// which is a load begun, or when the path differs from pathfilp, which only a
+// load sets; so with the same count before one call and after another with
+// the same path, pathfilp already named that path and neither loads. The
+// value, the stops and the lines before "FE > FMAX CAL" follow from f, ix,
+// fe and the tables; the search hints only choose how the interval is found,
+// and icall matters only at 1. The two calls thus do the same.
 std::uint64_t gainant_generation() { return saved::loads; }
 
 void r_califile(std::string_view path, std::array<std::int32_t, max_axes>& ncal,
