@@ -344,39 +344,31 @@ void corgain(std::span<cplx> s, std::int32_t n, float df, float fe, provider gai
              std::int32_t ix, std::string_view path, provider_generation generation) {
   check_within(s, n);
   kept_divisors* const kept = keeper_for(n, ix, path, generation);
-  if (kept != nullptr && holds(*kept, gain, generation, n, df, fe, path)) {
-    // Every call that made these divisors returned: a stop ends the run, and
-    // a set left half made by one is never marked kept. The frequencies of
-    // the bins follow from n and df alone, so each call now would have the
-    // very arguments of one then; with the provider's generation the same
-    // since before the first of them, each would repeat what it did: give the
-    // same value, load nothing, print nothing and stop nowhere (a provider
-    // that stops for some f and fe stopped when the set was made, and no set
-    // was kept). Skipping them changes nothing but the provider's count of
-    // calls.
-    for (std::int32_t i = 0; i < n; ++i) {
-      cplx& v = s[static_cast<std::size_t>(i)];
-      v = divide(v, kept->g[static_cast<std::size_t>(i)]);
-    }
-    return;
-  }
-
+  // Every call that made a kept set returned: a stop ends the run, and a set
+  // left half made by one is never marked kept. The frequencies of the bins
+  // follow from n and df alone, so each call now would have the very
+  // arguments of one then; with the provider's generation the same since
+  // before the first of them, each would repeat what it did: give the same
+  // value, load nothing, print nothing and stop nowhere (a provider that
+  // stops for some f and fe stopped when the set was made, and no set was
+  // kept). Skipping them changes nothing but the provider's count of calls.
+  const bool reuse = kept != nullptr && holds(*kept, gain, generation, n, df, fe, path);
+  const bool make = kept != nullptr && !reuse;
   std::uint64_t count = 0;
-  if (kept != nullptr) {
+  if (make) {
     kept->valid = false;
     count = generation();
   }
+  // One loop for the three ways, so that the division is written once.
   for (std::int32_t i = 1; i <= n; ++i) {
-    const cplx g = divisor(gain, i, n, df, fe, ix, path);
-    if (kept != nullptr) kept->g[static_cast<std::size_t>(i - 1)] = g;
-    cplx& v = s[static_cast<std::size_t>(i - 1)];
-    v = divide(v, g);
+    const auto k = static_cast<std::size_t>(i - 1);
+    const cplx g = reuse ? kept->g[k] : divisor(gain, i, n, df, fe, ix, path);
+    if (make) kept->g[k] = g;
+    s[k] = divide(s[k], g);
   }
   // A set made while the provider's state changed (a file loaded at the
   // first call) may not hold for the calls before the change: not kept.
-  if (kept != nullptr && generation() == count) {
-    keep(*kept, gain, generation, count, n, df, fe, path);
-  }
+  if (make && generation() == count) keep(*kept, gain, generation, count, n, df, fe, path);
 }
 
 void coretar(std::span<cplx> s, std::int32_t n, float fe, float tau) {
