@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console_scope.hpp"
+#include "support/console.hpp"
 #include "deconvo.hpp"
 #include "gainant.hpp"
 
@@ -21,7 +21,7 @@ using cplx = std::complex<float>;
 using cdbl = std::complex<double>;
 using deconvolib::deconvo;
 using deconvolib::filtond;
-using utilitylib_test::console;
+using tervok_test::console;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -204,7 +204,7 @@ TEST(Deconvo, RefusedLengthEndsTheRunBeforeTouchingTheArrays) {
     std::vector<float> x(n == 64 ? 32 : 8, 1.0f);
     std::vector<cplx> s(x.size(), cplx(7.0f, 7.0f));
     console con;
-    EXPECT_EQ(utilitylib_test::end_status([&] {
+    EXPECT_EQ(tervok_test::end_status([&] {
                 deconvo(x, s, n, 0.0f, 4.0f, 8.0f, unit_provider, 1, "cal", 0.0f);
               }),
               2);
@@ -282,7 +282,7 @@ TEST(Filtond, RefusedLengthEndsTheRunWhenTheFilterRuns) {
   std::vector<float> x(8, 1.0f);
   std::vector<cplx> s(8);
   console con;
-  EXPECT_EQ(utilitylib_test::end_status([&] { filtond(x, s, 6, 0.0f, 8.0f, 0.0625f, 0); }), 2);
+  EXPECT_EQ(tervok_test::end_status([&] { filtond(x, s, 6, 0.0f, 8.0f, 0.0625f, 0); }), 2);
   EXPECT_EQ(x, std::vector<float>(8, 1.0f));
   // A length of 0 makes the step infinite: the filter declines before any access.
   console con2;

@@ -5,14 +5,14 @@
 #include <array>
 #include <cmath>
 
-#include "console_capture.hpp"
+#include "support/console.hpp"
 #include "time_state.hpp"
 #include "vector_checks.hpp"
 
 namespace {
 
 
-using LocalFramesTest = ConsoleCapture;
+using LocalFramesTest = tervok_test::ConsoleTest;
 
 using frame_checks::vec;
 

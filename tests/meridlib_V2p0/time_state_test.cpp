@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "console_capture.hpp"
+#include "support/console.hpp"
 #include "ephemeris.hpp"
 
 namespace {
 
 
-using TimeStateTest = ConsoleCapture;
+using TimeStateTest = tervok_test::ConsoleTest;
 
 constexpr double deg = 180.0 / 3.14159265358979323846;
 double in_degrees(double rad) { return rad * deg; }

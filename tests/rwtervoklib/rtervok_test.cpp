@@ -24,7 +24,7 @@ using rwtervoklib::rseqtervok;
 using rwtervoklib_test::flags;
 using rwtervoklib_test::header_values;
 using utilitylib::fixed_text;
-using utilitylib_test::end_status;
+using tervok_test::end_status;
 
 const std::string dash_line(72, '-');
 

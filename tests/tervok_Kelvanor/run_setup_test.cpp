@@ -9,7 +9,7 @@
 #include <string>
 
 #include "channels.hpp"
-#include "console_capture.hpp"
+#include "support/console.hpp"
 
 namespace {
 
@@ -88,7 +88,7 @@ TEST(CalibrationPath, IsCutToTheLengthOfItsText) {
   EXPECT_EQ(pathfil.view(), dir + "/PROJ");
 }
 
-using AskedPeriod = ConsoleCapture;
+using AskedPeriod = tervok_test::ConsoleTest;
 
 TEST_F(AskedPeriod, HoldsTheRecordFoundOrEndsTheRunWithItsCode) {
   struct Case {
@@ -144,7 +144,7 @@ TEST_F(AskedPeriod, ReportsTheThreeTimesOfARecordOutsideIt) {
             "   3599.50000000000     \n");
 }
 
-using WindowArrays = ConsoleCapture;
+using WindowArrays = tervok_test::ConsoleTest;
 
 TEST_F(WindowArrays, AreAllocatedWithTheirStartingValuesAndReleasedOnce) {
   auto run = std::make_unique<tervok::run_state>();
@@ -174,7 +174,7 @@ TEST_F(WindowArrays, AreAllocatedWithTheirStartingValuesAndReleasedOnce) {
   EXPECT_EQ(err_.str(), "");
 }
 
-using EndOfRun = ConsoleCapture;
+using EndOfRun = tervok_test::ConsoleTest;
 
 TEST_F(EndOfRun, WritesTheBannerTheBellsAndTheWarningSummary) {
   const std::string banner =

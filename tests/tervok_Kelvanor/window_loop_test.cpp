@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "console_capture.hpp"
+#include "support/console.hpp"
 #include "geo_frames.hpp"
 #include "low_precision_frames.hpp"
 #include "global_frames.hpp"
@@ -132,7 +132,7 @@ TEST(DetrendPoints, RoundedLengthAndItsLimits) {
   EXPECT_EQ(tervok::detrend_points(16.0f, -1.0e-29f), 0);
 }
 
-class SpinAxis : public ConsoleCapture {};
+class SpinAxis : public tervok_test::ConsoleTest {};
 
 // A spin axis along the GEI pole: the GEI vector is (cos 90 deg, 0, 1) in
 // single precision, and its GSE vector is the GEI Z axis as the time state

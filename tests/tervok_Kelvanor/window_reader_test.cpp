@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "channels.hpp"
+#include "support/console.hpp"
 
 namespace {
 
@@ -62,18 +63,11 @@ std::vector<rec> regular(int n, long long start = t0) {
   return w;
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public tervok_test::ConsoleTest {
  protected:
   void SetUp() override {
-    utilitylib::bind_console(&in_, &out_, &err_);
-    utilitylib::set_throw_on_end(true);
     path_ = ::testing::TempDir() + "/window_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".kff";
-  }
-  void TearDown() override {
-    utilitylib::close_all_channels();
-    utilitylib::bind_console(nullptr, nullptr, nullptr);
-    utilitylib::set_throw_on_end(false);
   }
   // Writes the records (and any further raw lines) and opens them on channel 1.
   void open_records(const std::vector<rec>& records, const std::vector<std::string>& tail = {}) {
@@ -107,9 +101,6 @@ class WindowTest : public ::testing::Test {
   double dfe = -1.0, sigfe = -1.0;
   float fen = -1.0f;
   std::string path_;
-  std::istringstream in_;
-  std::ostringstream out_;
-  std::ostringstream err_;
 };
 
 TEST_F(WindowTest, ARegularFirstWindowIsAcceptedWithItsRateLists) {
