@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console_lines.hpp"
 #include "fixed_text.hpp"
 #include "formatted.hpp"
 #include "free_form.hpp"

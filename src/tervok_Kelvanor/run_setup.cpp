@@ -9,7 +9,7 @@
 #include <string>
 
 #include "channels.hpp"
-#include "dialogue.hpp"
+#include "console_lines.hpp"
 #include "formatted.hpp"
 #include "free_form.hpp"
 #include "gainant.hpp"
@@ -375,7 +375,8 @@ void end_of_run(run_state& run) {
                     "(a,i12,2(a,i5),2x,i4.4,1x,2('-',i2.2),1x,2(i2.2,':'),i2.2,              "
                     "'.',2i3.3)",
                     "WARN: tervok: iano=", run.iano, " iseq/nbseq=", run.iseq, "/", run.nbseq,
-                    run.iyear, run.imon, run.iday, run.ih, run.im, run.is, run.ims, run.imm);
+                    run.decoded.iyear, run.decoded.imon, run.decoded.iday, run.decoded.ih,
+                    run.decoded.im, run.decoded.is, run.ims, run.imm);
   }
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "dialogue.hpp"
+#include "console_lines.hpp"
 #include "formatted.hpp"
 #include "free_form.hpp"
 
