@@ -17,6 +17,7 @@
 #include "kff_header.hpp"
 #include "kff_records.hpp"
 #include "numeric.hpp"
+#include "slots.hpp"
 #include "text_utils.hpp"
 #include "window_loop.hpp"
 #include "wtervok.hpp"
@@ -24,6 +25,7 @@
 namespace tervok {
 namespace {
 
+using utilitylib::slot_of;
 using utilitylib::stdout_channel;
 using utilitylib::trunc_int;
 using utilitylib::write_formatted;
@@ -105,7 +107,7 @@ void read_spin_statistics(run_state& run) {
   write_formatted(stdout_channel, "(a29,2x,a10,1x,a10,1x,a9,1x,a9)", "Time Stat file",
                   "Spin period", "Spin right ascension", "Spin declination");
   for (std::int32_t i = 1; i <= run.nbpri; ++i) {
-    const auto k = static_cast<std::size_t>(i - 1);
+    const auto k = slot_of(i);
     write_formatted(stdout_channel, "(a,2x,f10.7,1x,f9.4,1x,f9.4)", run.timecon[k],
                     run.spinper[k], run.spinra[k], run.spinde[k]);
   }

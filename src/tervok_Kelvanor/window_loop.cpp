@@ -16,6 +16,7 @@
 #include "iso_time.hpp"
 #include "local_frames.hpp"
 #include "numeric.hpp"
+#include "slots.hpp"
 #include "spin_frames.hpp"
 #include "spin_tone.hpp"
 #include "window_reader.hpp"
@@ -24,6 +25,7 @@
 namespace tervok {
 namespace {
 
+using utilitylib::slot_of;
 using utilitylib::stdout_channel;
 using utilitylib::write_formatted;
 using utilitylib::write_free;
@@ -44,7 +46,7 @@ enum class reaction { process, reject, stop };
 
 void write_anomaly_line(const window_values& w) {
   write_formatted(stdout_channel, "(' anom. ',i3,' : ',a)", w.iano,
-                  w.cano[static_cast<std::size_t>(w.iano - 1)]);
+                  w.cano[slot_of(w.iano)]);
 }
 
 void reject_window(run_state& run, const window_values& w) {
@@ -323,7 +325,7 @@ void window_time_reference(run_state& run, window_values& w) {
 }
 
 void step_title(std::int32_t step, float f1, float f2, utilitylib::fixed_text<255>& com) {
-  const std::string_view base = step_titles[static_cast<std::size_t>(step - 1)];
+  const std::string_view base = step_titles[slot_of(step)];
   if (step >= 5) {
     utilitylib::write_text(com, "(a,' (',f6.2,'-',f7.2,' Hz)')", base, f1, f2);
   } else {
@@ -354,7 +356,7 @@ void window_loop(run_state& run) {
              run.zfo, run.nbp, run.dataformat.view(), run.iseq, w.iano, w.cano, w.dfe, w.sigfe,
              w.fen);
     run.iano = w.iano;
-    const auto last = static_cast<std::size_t>(run.nbp - 1);
+    const auto last = slot_of(run.nbp);
     write_free(stdout_channel, "Starting at ", run.datim[0]);
     write_free(stdout_channel, "Ending   at ", run.datim[last]);
 

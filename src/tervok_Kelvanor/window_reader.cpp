@@ -4,14 +4,18 @@
 #include <array>
 #include <cmath>
 
+#include "channels.hpp"
 #include "formatted.hpp"
 #include "iso_time.hpp"
 #include "kff_records.hpp"
+#include "slots.hpp"
 
 namespace tervok {
 namespace {
 
 using utilitylib::fixed_text;
+using utilitylib::slot_of;
+using utilitylib::stdout_channel;
 using utilitylib::write_formatted;
 
 constexpr std::array<std::string_view, 23> anomaly_texts = {
@@ -73,8 +77,15 @@ void component_flags(std::int32_t nbco, std::span<const float> xfo, std::span<co
   if (nbco > 2) testsatura(zfo, nbp, threshold, count, iaz);
 }
 
+// A title of the interval lists, between two blank lines.
+void write_list_title(std::string_view title) {
+  write_formatted(stdout_channel, "(1x,a)", " ");
+  write_formatted(stdout_channel, "(1x,a)", title);
+  write_formatted(stdout_channel, "(1x,a)", " ");
+}
+
 void write_interval(const fixed_text<29>& time, double t, double rate) {
-  write_formatted(6, "(1x,2a,f15.9,f20.9,a)", time, " sec=", t, rate, " Hz");
+  write_formatted(stdout_channel, "(1x,2a,f15.9,f20.9,a)", time, " sec=", t, rate, " Hz");
 }
 
 }  // namespace
@@ -85,7 +96,7 @@ void testsatura(std::span<const float> v, std::int32_t n, std::int32_t threshold
   flag = 0;
   const std::int32_t last = std::min<std::int32_t>(n, static_cast<std::int32_t>(v.size()));
   for (std::int32_t i = 2; i <= last; ++i) {
-    if (std::fabs(v[static_cast<std::size_t>(i - 1)] - v[static_cast<std::size_t>(i - 2)]) <
+    if (std::fabs(v[slot_of(i)] - v[slot_of(i - 1)]) <
         1.0e-6f) {
       ++count;
     } else {
@@ -102,43 +113,32 @@ void cal_rate(date_time_fields& decoded, std::int32_t iseq,
   if (n < 2) return;
   const bool list = iseq == 1;
   const auto t_of = [&](std::int32_t k) {
-    return decode_time_of_day(decoded, datim[static_cast<std::size_t>(k - 1)]);
+    return decode_time_of_day(decoded, datim[slot_of(k)]);
   };
   std::array<double, 10> rates{};
   int counted = 0;
   double sum = 0.0;
+  // The intervals that end at records first to last.
+  const auto add_intervals = [&](std::int32_t first, std::int32_t last) {
+    double t_previous = t_of(first - 1);
+    for (std::int32_t k = first; k <= last; ++k) {
+      const double t = t_of(k);
+      const double rate = 1.0 / (t - t_previous);
+      sum += rate;
+      rates[static_cast<std::size_t>(counted++)] = rate;
+      if (list) write_interval(datim[slot_of(k)], t, rate);
+      t_previous = t;
+    }
+  };
 
   if (list) {
-    write_formatted(6, "(1x,a)", " ");
-    write_formatted(6, "(1x,a)", "Time of 5 first points of the waveform :");
-    write_formatted(6, "(1x,a)", " ");
-    write_formatted(6, "(1x,a)", datim[0]);
+    write_list_title("Time of 5 first points of the waveform :");
+    write_formatted(stdout_channel, "(1x,a)", datim[0]);
   }
   // A window of fewer than six records has fewer intervals in each list.
-  double t_previous = t_of(1);
-  for (std::int32_t k = 2; k <= std::min(6, n); ++k) {
-    const double t = t_of(k);
-    const double rate = 1.0 / (t - t_previous);
-    sum += rate;
-    rates[static_cast<std::size_t>(counted++)] = rate;
-    if (list) write_interval(datim[static_cast<std::size_t>(k - 1)], t, rate);
-    t_previous = t;
-  }
-  if (list) {
-    write_formatted(6, "(1x,a)", " ");
-    write_formatted(6, "(1x,a)", "Time of 5 last  points of the waveform :");
-    write_formatted(6, "(1x,a)", " ");
-  }
-  const std::int32_t first = std::max(n - 4, 2);
-  t_previous = t_of(first - 1);
-  for (std::int32_t k = first; k <= n; ++k) {
-    const double t = t_of(k);
-    const double rate = 1.0 / (t - t_previous);
-    sum += rate;
-    rates[static_cast<std::size_t>(counted++)] = rate;
-    if (list) write_interval(datim[static_cast<std::size_t>(k - 1)], t, rate);
-    t_previous = t;
-  }
+  add_intervals(2, std::min(6, n));
+  if (list) write_list_title("Time of 5 last  points of the waveform :");
+  add_intervals(std::max(n - 4, 2), n);
   dfe = sum / counted;
   double squares = 0.0;
   for (int r = 0; r < counted; ++r) {
@@ -205,7 +205,7 @@ void r_window(date_time_fields& decoded, std::int32_t nbco, float& fenpre, int u
   double secp = decode_time_of_day(decoded, datim[0]);
   std::int32_t iyearp = decoded.iyear, imonp = decoded.imon, idayp = decoded.iday;
   for (std::int32_t k = 2; k <= n; ++k) {
-    const double t = decode_time_of_day(decoded, datim[static_cast<std::size_t>(k - 1)]);
+    const double t = decode_time_of_day(decoded, datim[slot_of(k)]);
     if (decoded.iyear != iyearp || decoded.imon != imonp || decoded.iday != idayp) {
       iano = ano_date_change;
       return;

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "channels.hpp"
+#include "slots.hpp"
 
 namespace {
 
 using utilitylib::fixed_text;
+using utilitylib::slot_of;
 
 constexpr std::string_view record_format = "(a27,1x,f8.3,1x,f9.4,3(1x,f10.6))";
 
@@ -185,7 +187,7 @@ TEST_F(WindowTest, EndMarkersCutTheWindowAndLeaveTheRestCleared) {
     EXPECT_EQ(zfo[15], 0.0f);
     EXPECT_EQ(sph[10], 99.0);  // not cleared
     EXPECT_EQ(sph[9], 202.5);
-    EXPECT_EQ(std::string(cano[static_cast<std::size_t>(c.code - 1)].trimmed()).substr(0, 4),
+    EXPECT_EQ(std::string(cano[slot_of(c.code)].trimmed()).substr(0, 4),
               "END ");
     // The next call starts with the line after the marker.
     read(1, 2);
@@ -247,7 +249,7 @@ TEST_F(WindowTest, TimeFaultsInsideTheWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<rec> w = regular(16);
-    for (std::size_t k = static_cast<std::size_t>(c.record - 1); k < w.size(); ++k) {
+    for (std::size_t k = slot_of(c.record); k < w.size(); ++k) {
       w[k].us += c.shift;
     }
     open_records(w);
