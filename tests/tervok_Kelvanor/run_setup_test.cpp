@@ -207,12 +207,12 @@ TEST_F(EndOfRun, WritesTheBannerTheBellsAndTheWarningSummary) {
     run->iseq = c.iseq;
     run->nbseq = c.nbseq;
     run->iseqm = c.iseqm;
-    run->iyear = 2007;
-    run->imon = 3;
-    run->iday = 23;
-    run->ih = 12;
-    run->im = 4;
-    run->is = 16;
+    run->decoded.iyear = 2007;
+    run->decoded.imon = 3;
+    run->decoded.iday = 23;
+    run->decoded.ih = 12;
+    run->decoded.im = 4;
+    run->decoded.is = 16;
     run->ims = 125;
     run->imm = 0;
     tervok::end_of_run(*run);

@@ -49,10 +49,10 @@ TEST(WindowTimeReference, DayNumberSecondsOfDayAndJulianSeconds) {
     EXPECT_EQ(w.julsec, c.julsec);
     EXPECT_EQ(run->ims, c.ims);
     EXPECT_EQ(run->imm, c.imm);
-    EXPECT_EQ(run->ih, c.ih);
-    EXPECT_EQ(run->im, c.im);
+    EXPECT_EQ(run->decoded.ih, c.ih);
+    EXPECT_EQ(run->decoded.im, c.im);
     // The fraction of a second stays out of the whole-second field.
-    EXPECT_EQ(run->is, c.is);
+    EXPECT_EQ(run->decoded.is, c.is);
   }
 }
 
@@ -82,7 +82,7 @@ TEST(WindowTimeReference, MillisecondsAndMicrosecondsAreTheDigitsOfTheText) {
     tervok::window_time_reference(*run, w);
     EXPECT_EQ(run->ims, c.ims);
     EXPECT_EQ(run->imm, c.imm);
-    EXPECT_EQ(run->is, 3);
+    EXPECT_EQ(run->decoded.is, 3);
   }
 }
 
