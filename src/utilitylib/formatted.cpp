@@ -127,8 +127,9 @@ bool edit_special(std::string& out, double value, int w) {
   return true;
 }
 
-// Rounds m >= 0 to n significant digits (any n >= 1) into digits[0..n-1].
-void round_digits(double m, int n, char* digits, int& exponent) {
+// Rounds m >= 0 to n significant digits (any n >= 1) into digits[0..n-1],
+// from the digits the library prints exactly.
+void round_digits_exact(double m, int n, char* digits, int& exponent) {
   if (m == 0.0) {
     std::memset(digits, '0', static_cast<std::size_t>(n));
     exponent = 0;
@@ -158,6 +159,110 @@ void round_digits(double m, int n, char* digits, int& exponent) {
   }
   std::memset(digits + exact, '0', static_cast<std::size_t>(n - exact));
   exponent = x + 1;
+}
+
+// The powers of ten that a double holds exactly.
+constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint32_t integer_powers[] = {1,      10,      100,      1000,      10000,
+                                            100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr int product_digit_limit = 9;
+
+// m times 10^k in one correctly rounded operation; false for a power of ten
+// that a double does not hold exactly.
+bool scaled_by_power(double m, int k, double& p) {
+  constexpr int top = static_cast<int>(std::size(exact_powers)) - 1;
+  if (k < -top || k > top) return false;
+  p = k >= 0 ? m * exact_powers[k] : m / exact_powers[-k];
+  return true;
+}
+
+// Rounds a normal m > 0 to n <= 9 significant digits through p, the one
+// correctly rounded product of m and 10^(n-e), where 10^(e-1) <= m < 10^e.
+// p lies below 2^30, within 2^-24 of the exact product, so the two round
+// alike unless p is that near a tie; near one, for subnormals and beyond the
+// exact powers of ten the result is false and the exact path decides. An
+// exponent e one off still gives the digits of the exact path once p lies in
+// [10^(n-1), 10^n): the exact product is then within 2^-24 of that range,
+// where both paths round to 10^(n-1) at the same exponent.
+bool round_digits_by_product(double m, int n, char* digits, int& exponent) {
+  const auto biased = static_cast<int>((std::bit_cast<std::uint64_t>(m) >> 52) & 0x7ff);
+  if (biased == 0) return false;
+  // With 2^b <= m < 2^(b+1), floor(b log10 2) + 1 is e or one below it.
+  const int b = biased - 1023;
+  int e = ((b * 78913) >> 18) + 1;
+  double p = 0;
+  if (!scaled_by_power(m, n - e, p)) return false;
+  if (p >= exact_powers[n]) {
+    ++e;
+    if (!scaled_by_power(m, n - e, p)) return false;
+  }
+  if (!(p >= exact_powers[n - 1] && p < exact_powers[n])) return false;
+  const auto whole = static_cast<std::uint32_t>(p);
+  const double fraction = p - static_cast<double>(whole);
+  if (std::fabs(fraction - 0.5) <= 0x1p-20) return false;
+  std::uint32_t v = whole + (fraction > 0.5 ? 1 : 0);
+  if (v == integer_powers[n]) {
+    v = integer_powers[n - 1];
+    ++e;
+  }
+  for (int i = n; i-- > 0;) {
+    digits[i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  exponent = e;
+  return true;
+}
+
+// Rounds m >= 0 to n significant digits (any n >= 1) into digits[0..n-1].
+void round_digits(double m, int n, char* digits, int& exponent) {
+  if (m != 0.0 && n <= product_digit_limit && round_digits_by_product(m, n, digits, exponent)) {
+    return;
+  }
+  round_digits_exact(m, n, digits, exponent);
+}
+
+// Writes Ew.d of a finite value into the w characters at field.
+void put_exponent(char* field, double value, int w, int d) {
+  const auto asterisks = [&] { std::memset(field, '*', static_cast<std::size_t>(w)); };
+  if (d < 1) {
+    // No significant digit can be shown.
+    asterisks();
+    return;
+  }
+  const bool minus = value < 0;
+  const std::int64_t full = (minus ? 1 : 0) + 2 + static_cast<std::int64_t>(d) + 4;
+  std::int64_t len = full;
+  if (len > w) len = full - 1;
+  if (len > w) {
+    asterisks();
+    return;
+  }
+  char* c = field;
+  std::memset(c, ' ', static_cast<std::size_t>(w - len));
+  c += w - len;
+  if (minus) *c++ = '-';
+  if (len == full) *c++ = '0';
+  *c++ = '.';
+  // The digits go straight into the field.
+  const int exact = std::min(d, exact_digit_limit);
+  int e = 0;
+  round_digits(std::fabs(value), exact, c, e);
+  c += exact;
+  std::memset(c, '0', static_cast<std::size_t>(d - exact));
+  c += d - exact;
+  const int ae = e < 0 ? -e : e;
+  if (ae > 999) {
+    asterisks();
+    return;
+  }
+  // Exponents of three digits give up the letter to keep the field width.
+  if (ae <= 99) *c++ = 'E';
+  *c++ = e < 0 ? '-' : '+';
+  if (ae > 99) *c++ = static_cast<char>('0' + ae / 100);
+  *c++ = static_cast<char>('0' + ae / 10 % 10);
+  *c = static_cast<char>('0' + ae % 10);
 }
 
 }  // namespace
@@ -233,49 +338,18 @@ void edit_fixed(std::string& out, double value, int w, int d) {
 
 void edit_exponent(std::string& out, double value, int w, int d) {
   if (edit_special(out, value, w)) return;
-  if (d < 1) {
-    // No significant digit can be shown.
-    append_asterisks(out, w);
-    return;
-  }
-  const double m = std::fabs(value);
-  const int exact = std::min(d, exact_digit_limit);
-  char digits[exact_digit_limit];
-  int e = 0;
-  round_digits(m, exact, digits, e);
-  const int ae = e < 0 ? -e : e;
-  if (ae > 999) {
-    append_asterisks(out, w);
-    return;
-  }
-  const bool minus = value < 0;
-  const std::int64_t full = (minus ? 1 : 0) + 2 + static_cast<std::int64_t>(d) + 4;
-  std::int64_t len = full;
-  if (len > w) len = full - 1;
-  if (len > w) {
-    append_asterisks(out, w);
-    return;
-  }
-  // The characters around the digits are gathered first and appended at once.
-  char head[3];
-  std::size_t nh = 0;
-  if (minus) head[nh++] = '-';
-  if (len == full) head[nh++] = '0';
-  head[nh++] = '.';
-  char tail[5];
-  std::size_t nt = 0;
-  // Exponents of three digits give up the letter to keep the field width.
-  if (ae <= 99) tail[nt++] = 'E';
-  tail[nt++] = e < 0 ? '-' : '+';
-  if (ae > 99) tail[nt++] = static_cast<char>('0' + ae / 100);
-  tail[nt++] = static_cast<char>('0' + ae / 10 % 10);
-  tail[nt++] = static_cast<char>('0' + ae % 10);
-  out.append(static_cast<std::size_t>(w - len), ' ');
-  out.append(head, nh);
-  out.append(digits, static_cast<std::size_t>(exact));
-  out.append(static_cast<std::size_t>(d - exact), '0');
-  out.append(tail, nt);
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(w));
+  put_exponent(out.data() + at, value, w, d);
 }
+
+namespace detail {
+
+void round_significant_exact(double m, int n, char* digits, int& exponent) {
+  round_digits_exact(m, n, digits, exponent);
+}
+
+}  // namespace detail
 
 }  // namespace utilitylib
 

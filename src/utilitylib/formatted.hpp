@@ -208,6 +208,10 @@ bool read_any_real(std::string_view field, std::int64_t d, double& value);
 int read_text_items_walked(text_source src, read_handling h, std::string_view format,
                            std::span<const item> items);
 
+// round_significant from the digits the library prints exactly, never from
+// the quicker product with a power of ten.
+void round_significant_exact(double m, int n, char* digits, int& exponent);
+
 }  // namespace detail
 
 // Output conversions shared with free-form writing. Each appends exactly w

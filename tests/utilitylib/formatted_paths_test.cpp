@@ -341,4 +341,92 @@ TEST(TextSourceRead, DeclaredLengthBoundsTheRecord) {
   EXPECT_EQ(k, 12);
 }
 
+// The digits and exponent of round_significant match those of the exact
+// path; the first mismatch is reported.
+void expect_exact_digits(double m, int n) {
+  char quick[16];
+  char exact[16];
+  int quick_e = 0;
+  int exact_e = 0;
+  utilitylib::round_significant(m, n, quick, quick_e);
+  utilitylib::detail::round_significant_exact(m, n, exact, exact_e);
+  ASSERT_TRUE(std::string_view(quick, static_cast<std::size_t>(n)) ==
+                  std::string_view(exact, static_cast<std::size_t>(n)) &&
+              quick_e == exact_e)
+      << std::hexfloat << m << " n=" << n << ": " << std::string_view(quick, n) << " e" << quick_e
+      << " instead of " << std::string_view(exact, n) << " e" << exact_e;
+}
+
+TEST(ExponentDigits, EveryFloatOfWholeBinadesAtTheProgramsDigits) {
+  // Binades of the curve values of the result file, all their floats, at
+  // the digits of its panels and headers.
+  for (const int n : {5, 6}) {
+    for (const float first : {1.0f, 0x1p-7f, 0x1p13f}) {
+      if (n == 6 && first != 1.0f) continue;
+      const auto from = std::bit_cast<std::uint32_t>(first);
+      const auto to = std::bit_cast<std::uint32_t>(2 * first);
+      for (std::uint32_t b = from; b < to; ++b) {
+        expect_exact_digits(static_cast<double>(std::bit_cast<float>(b)), n);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+TEST(ExponentDigits, FloatsAcrossTheRangeAndNearEveryTie) {
+  // Every 4099th positive float, subnormals and the largest included.
+  for (std::uint64_t b = 1; b < 0x7f800000; b += 4099) {
+    for (int n = 1; n <= 10; ++n) {
+      expect_exact_digits(static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(b))),
+                          n);
+      if (HasFatalFailure()) return;
+    }
+  }
+  // The floats around decimals that end in a half at the rounded digit, and
+  // around powers of ten, where the product is nearest a tie or a carry.
+  generator g(99);
+  for (int i = 0; i < 200000; ++i) {
+    const int n = 1 + g.below(9);
+    const int e = g.below(60) - 30;
+    const double lead = static_cast<double>(g.next() % 900000000u + 100000000u) / 1e9;
+    const double half = std::floor(lead * std::pow(10.0, n)) + (g.chance(20) ? 0.0 : 0.5);
+    const auto f = static_cast<float>(half * std::pow(10.0, e - n));
+    for (int step = -3; step <= 3; ++step) {
+      auto b = std::bit_cast<std::uint32_t>(f);
+      b = static_cast<std::uint32_t>(static_cast<std::int64_t>(b) + step);
+      const float v = std::bit_cast<float>(b);
+      if (!std::isfinite(v) || v <= 0) continue;
+      expect_exact_digits(static_cast<double>(v), n);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(ExponentDigits, RandomDoublesAndExactHalves) {
+  generator g(3);
+  for (int i = 0; i < 300000; ++i) {
+    const std::uint64_t bits =
+        (static_cast<std::uint64_t>(g.next()) << 32 | g.next()) & 0x7fffffffffffffffULL;
+    const double m = std::bit_cast<double>(bits);
+    if (!std::isfinite(m)) continue;
+    expect_exact_digits(m, 1 + g.below(9));
+    // Values of a few binades from the tenth to the thousands.
+    expect_exact_digits(std::ldexp(1.0 + std::ldexp(static_cast<double>(g.next()), -32),
+                                   g.below(14) - 4),
+                        1 + g.below(9));
+    if (HasFatalFailure()) return;
+  }
+  // Exact binary halves go away from zero, as the exact path rounds them.
+  const std::pair<double, const char*> halves[] = {
+      {0.125, "13"}, {2.5, "3"}, {0.0625, "63"}, {1.5, "2"}, {1234.5, "1235"}, {0.5, "5"}};
+  for (const auto& [m, digits] : halves) {
+    const int n = static_cast<int>(std::strlen(digits));
+    char got[16];
+    int e = 0;
+    utilitylib::round_significant(m, n, got, e);
+    EXPECT_EQ(std::string_view(got, static_cast<std::size_t>(n)), digits) << m;
+    expect_exact_digits(m, n);
+  }
+}
+
 }  // namespace
