@@ -1277,8 +1277,7 @@ class record_reader {
     const std::size_t columns = static_cast<std::size_t>(
         std::min<std::int64_t>(w, static_cast<std::int64_t>(end_ - pos_)));
     // The blanks after the characters of a text record count as missing.
-    const std::string_view field =
-        pos_ < rec_.size() ? rec_.substr(pos_, columns) : std::string_view();
+    const std::string_view field = rec_.substr(std::min(pos_, rec_.size()), columns);
     pos_ += columns;
     switch (n.kind) {
       case op::a:
@@ -1323,7 +1322,7 @@ class record_reader {
     if (w >= len) from = w - len;
     const std::int64_t n = std::min(std::max<std::int64_t>(present - from, 0), len);
     // The item may share its characters with the record being read.
-    std::memmove(dest, field.data() + from, static_cast<std::size_t>(n));
+    if (n > 0) std::memmove(dest, field.data() + from, static_cast<std::size_t>(n));
     std::memset(dest + n, ' ', static_cast<std::size_t>(len - n));
   }
 
