@@ -46,6 +46,7 @@ constexpr std::array<std::string_view, 23> anomaly_texts = {
 
 constexpr double precis = 2.0e-5;
 constexpr std::int32_t nsatma = 10;
+constexpr std::size_t line_length = 255;  // the line text of a record
 
 // Decodes a time text into the date-time work fields and gives its time of
 // day in seconds.
@@ -166,22 +167,22 @@ void r_window(date_time_fields& decoded, std::int32_t nbco, float& fenpre, int u
     xfo[s] = yfo[s] = zfo[s] = 0.0f;
   }
   iano = ano_none;
-
-  fixed_text<255> line;
+  std::string_view record;  // each line, read in place
   for (std::int32_t k = 1; k <= n; ++k) {
-    const auto s = static_cast<std::size_t>(k - 1);
-    if (utilitylib::read_formatted(unit, utilitylib::read_handling::status, "(a)", line) != 0) {
+    const auto s = slot_of(k);
+    if (utilitylib::read_record(unit, record) != utilitylib::read_ok) {
       iano = ano_end_of_file;
       return;
     }
+    const std::string_view line = record.substr(0, line_length);
     if (rw_kfflib::is_end_marker(line, rw_kfflib::marker_reader::window)) {
-      const std::string_view v = line.view();
-      iano = v.substr(0, 16) == "END INDEXED_DATA" ? ano_end_indexed_data
-             : v.substr(0, 8) == "END DATA"        ? ano_end_data
-                                                   : ano_end_kimbel;
+      iano = line.substr(0, 16) == "END INDEXED_DATA" ? ano_end_indexed_data
+             : line.substr(0, 8) == "END DATA"        ? ano_end_data
+                                                      : ano_end_kimbel;
       return;
     }
-    utilitylib::read_text(line, dataformat, datim[s], fen, sph[s], xfo[s], yfo[s], zfo[s]);
+    utilitylib::read_text({line, line_length}, dataformat, datim[s], fen, sph[s], xfo[s], yfo[s],
+                          zfo[s]);
   }
 
   if (iseq > 1 && std::fabs(fen - fenpre) > fen / 1000.0f) {
