@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "channels.hpp"
 #include "fixed_text.hpp"
@@ -97,6 +99,20 @@ void BM_ReadTimeVectorLinesThenParse(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTimeVectorLinesThenParse)->Unit(benchmark::kMillisecond);
 
+// Reads every record as the window reader does: the line in place, taken as
+// a text of 255 characters, through the data record format.
+void BM_ReadTimeVectorLinesInPlace(benchmark::State& state) {
+  time_vector v;
+  read_whole_file(state, [&] {
+    std::string_view record;
+    if (utilitylib::read_record(1, record) != utilitylib::read_ok) return false;
+    utilitylib::read_text({record, 255}, data_format, v.time, v.rate, v.phase, v.xyz);
+    benchmark::DoNotOptimize(v.xyz);
+    return true;
+  });
+}
+BENCHMARK(BM_ReadTimeVectorLinesInPlace)->Unit(benchmark::kMillisecond);
+
 // Writes lines of three single-precision reals, as the data panels are.
 void BM_WriteExponentLines(benchmark::State& state) {
   const std::string path = bench_path("panel.txt").string();
@@ -116,6 +132,37 @@ void BM_WriteExponentLines(benchmark::State& state) {
   fs::remove(path);
 }
 BENCHMARK(BM_WriteExponentLines)->Unit(benchmark::kMillisecond);
+
+// Writes the same values as the result file writer does: statements of 128
+// lines, each statement given its 384 values as separate items.
+void BM_WritePanelStatements(benchmark::State& state) {
+  const std::string path = bench_path("panel_statements.txt").string();
+  constexpr int lines_per_statement = 128;
+  std::vector<float> values(3 * lines_per_statement);
+  std::vector<utilitylib::item> items(values.size());
+  std::int64_t lines = 0;
+  for (auto _ : state) {
+    utilitylib::open_channel(2, path);
+    for (int first = 0; first + lines_per_statement <= record_count;
+         first += lines_per_statement) {
+      for (int j = 0; j < lines_per_statement; ++j) {
+        const int k = first + j;
+        values[3 * j] = 0.001f * static_cast<float>(k) - 17.5f;
+        values[3 * j + 1] = -3.25e-4f * static_cast<float>(k % 977);
+        values[3 * j + 2] = 1.0e3f + static_cast<float>(k % 31);
+      }
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        items[i] = {utilitylib::item_kind::real, &values[i], 1, 0};
+      }
+      utilitylib::write_formatted_items(2, "(3e14.5)", items);
+    }
+    utilitylib::close_channel(2);
+    lines += record_count / lines_per_statement * lines_per_statement;
+  }
+  state.SetItemsProcessed(lines);
+  fs::remove(path);
+}
+BENCHMARK(BM_WritePanelStatements)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

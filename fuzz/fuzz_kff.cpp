@@ -55,8 +55,8 @@ void windows(tervok::run_state& run) {
   for (std::int32_t w = 0; w < max_windows; ++w) {
     std::int32_t iano = 0;
     const std::int32_t nbp = window_points[static_cast<std::size_t>(w) % window_points.size()];
-    tervok::r_window(run, run.unit, datim, sph, xfo, yfo, zfo, nbp,
-                     run.dataformat.view(), iseq, iano, cano, dfe, sigfe, fen);
+    tervok::r_window(run.decoded, run.nbco, run.fenpre, run.unit, datim, sph, xfo, yfo, zfo,
+                     nbp, run.dataformat.view(), iseq, iano, cano, dfe, sigfe, fen);
     if (iano >= tervok::ano_end_indexed_data && iano <= tervok::ano_end_of_file) return;
     if (iano == tervok::ano_none) ++iseq;
   }

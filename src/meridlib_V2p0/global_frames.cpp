@@ -1,6 +1,6 @@
 #include "global_frames.hpp"
 
-#include "time_state.hpp"
+#include "time_state_internal.hpp"
 
 namespace meridlib {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "time_state.hpp"
+#include "time_state_internal.hpp"
 
 namespace meridlib {
 

@@ -9,7 +9,6 @@
 #include "channels.hpp"
 #include "free_form.hpp"
 #include "int_conversion.hpp"
-#include "int_conversion.hpp"
 
 namespace meridlib {
 

@@ -11,7 +11,6 @@
 #include "int_conversion.hpp"
 #include "local_frames.hpp"
 #include "mcalendar.hpp"
-#include "int_conversion.hpp"
 #include "time_state.hpp"
 
 namespace meridlib {

@@ -5,6 +5,7 @@
 #include "channels.hpp"
 #include "ephemeris.hpp"
 #include "mcalendar.hpp"
+#include "time_state_internal.hpp"
 
 namespace meridlib {
 
@@ -208,6 +209,14 @@ void gsunpar(float& gst, float& slong, float& sra, float& sdec, float& obliq) {
 }
 
 void gdiptan(float& psi) { psi = std::atan2(timp11[5 - 1], timp11[6 - 1]); }
+
+std::span<const float> time_block(int n) {
+  const std::array<std::span<const float>, 16> blocks = {
+      timp00, timp01, timp02, timp03, timp04, timp05, timp06, timp07,
+      timp08, timp09, timp10, timp11, timp12, timp13, timp14, timp15};
+  if (n < 0 || n >= static_cast<int>(blocks.size())) return {};
+  return blocks[static_cast<std::size_t>(n)];
+}
 
 void reset_time_state() {
   timp00.fill(0.0f);

@@ -1,50 +1,16 @@
 #pragma once
 // The time state: everything the frame transforms need of one universal-time
-// epoch, computed once by ctimpar and kept in sixteen process-wide blocks of
-// single-precision reals until the next setting. Elements are numbered from 1
-// in the comments below; block element k is timpNN[k - 1].
+// epoch, computed once by ctimpar and kept in sixteen blocks of
+// single-precision reals until the next setting. The blocks belong to this
+// library's transforms; elsewhere they are read through the routines below.
 //
 // S is the Sun direction, D the dipole axis, E the ecliptic north pole and O
 // the Sun's rotation axis, each a unit vector; GEI is the inertial frame and
 // GEO the geographic one. Every block is zero before the first setting.
 
-#include <array>
+#include <span>
 
 namespace meridlib {
-
-// 1 sin gst, 2 cos gst, 3 gst, 4 slong, 5 sra, 6 sdec, 7 obliq (radians).
-extern std::array<float, 7> timp00;
-// 1-3 S, 4-6 D, 7-9 E, 10-12 O, in GEI.
-extern std::array<float, 12> timp01;
-// 1-3 S, 4-6 D, 7-9 E, 10-12 O, in GEO.
-extern std::array<float, 12> timp02;
-// 1-3 D x S (not normalised), 4-6 E x S (the GSE Y axis), in GEI.
-extern std::array<float, 6> timp03;
-// 1-3 O x S, 4-6 O x E (neither normalised), in GEI.
-extern std::array<float, 6> timp04;
-// 1-3 D x S (not normalised), in GEO.
-extern std::array<float, 3> timp05;
-// 1-3 E x S (the GSE Y axis), 4-6 O x S (not normalised), in GEO.
-extern std::array<float, 6> timp06;
-// 1-3 X and 4-6 Y axis of MAG, in GEI.
-extern std::array<float, 6> timp07;
-// 1-3 X and 4-6 Y axis of SM, in GEI.
-extern std::array<float, 6> timp08;
-// 1-3 Y and 4-6 Z axis of GSM, in GEI.
-extern std::array<float, 6> timp09;
-// 1-3 Y and 4-6 Z axis of GSQ, in GEI.
-extern std::array<float, 6> timp10;
-// Sine and cosine pairs: 1-2 GSE to GSQ (sq, cq), 3-4 GSE to GSM (theta),
-// 5-6 GSM to SM (the dipole tilt psi), 7-8 MAG to SM (mu).
-extern std::array<float, 8> timp11;
-// 1-3 X and 4-6 Y axis of MAG, in GEO.
-extern std::array<float, 6> timp12;
-// 1-3 X and 4-6 Y axis of SM, in GEO.
-extern std::array<float, 6> timp13;
-// 1-3 Y and 4-6 Z axis of GSM, in GEO.
-extern std::array<float, 6> timp14;
-// 1-3 Y and 4-6 Z axis of GSQ, in GEO.
-extern std::array<float, 6> timp15;
 
 // Sets the whole time state for a universal-time epoch.
 //   Given:     iyear, imonth, iday  UT date
@@ -86,6 +52,28 @@ void gsunpar(float& gst, float& slong, float& sra, float& sdec, float& obliq);
 
 // The dipole tilt in radians, -pi/2 to pi/2 (0 before any setting).
 void gdiptan(float& psi);
+
+// Block n of the time state (timp00 to timp15), as the last setting left it;
+// an empty span for n outside 0 to 15. Elements are numbered from 1 below;
+// element k is block[k - 1].
+//   0   1 sin gst, 2 cos gst, 3 gst, 4 slong, 5 sra, 6 sdec, 7 obliq (radians)
+//   1   1-3 S, 4-6 D, 7-9 E, 10-12 O, in GEI
+//   2   1-3 S, 4-6 D, 7-9 E, 10-12 O, in GEO
+//   3   1-3 D x S (not normalised), 4-6 E x S (the GSE Y axis), in GEI
+//   4   1-3 O x S, 4-6 O x E (neither normalised), in GEI
+//   5   1-3 D x S (not normalised), in GEO
+//   6   1-3 E x S (the GSE Y axis), 4-6 O x S (not normalised), in GEO
+//   7   1-3 X and 4-6 Y axis of MAG, in GEI
+//   8   1-3 X and 4-6 Y axis of SM, in GEI
+//   9   1-3 Y and 4-6 Z axis of GSM, in GEI
+//   10  1-3 Y and 4-6 Z axis of GSQ, in GEI
+//   11  sine and cosine pairs: 1-2 GSE to GSQ (sq, cq), 3-4 GSE to GSM (theta),
+//       5-6 GSM to SM (the dipole tilt psi), 7-8 MAG to SM (mu)
+//   12  1-3 X and 4-6 Y axis of MAG, in GEO
+//   13  1-3 X and 4-6 Y axis of SM, in GEO
+//   14  1-3 Y and 4-6 Z axis of GSM, in GEO
+//   15  1-3 Y and 4-6 Z axis of GSQ, in GEO
+std::span<const float> time_block(int n);
 
 // Zeroes the sixteen blocks and forgets the dipole computation and warning,
 // as at the start of a run; for tests that need a fresh run.

@@ -5,12 +5,14 @@
 
 #include "formatted.hpp"
 #include "free_form.hpp"
+#include "slots.hpp"
 
 namespace rw_kfflib {
 namespace {
 
 using utilitylib::fixed_text;
 using utilitylib::read_formatted;
+using utilitylib::slot_of;
 using utilitylib::write_formatted;
 
 using label_text = fixed_text<37>;
@@ -159,7 +161,7 @@ void read_kff_con_data(int unit, std::int32_t& nbcon,
     read_formatted(unit, "(a37,a14,e20.13)", param, unitvar, period);
     read_formatted(unit, "(a37,a14,e13.6)", param, unitvar, ra);
     read_formatted(unit, "(a37,a14,e13.6)", param, unitvar, de);
-    const auto s = static_cast<std::size_t>(k - 1);
+    const auto s = slot_of(k);
     if (s < timecon.size()) timecon[s] = item_time;
     if (s < spinper.size()) spinper[s] = period;
     if (s < spinra.size()) spinra[s] = ra;

@@ -5,6 +5,7 @@
 #include "formatted.hpp"
 #include "free_form.hpp"
 #include "iso_time.hpp"
+#include "slots.hpp"
 
 namespace rw_kfflib {
 namespace {
@@ -12,6 +13,7 @@ namespace {
 using utilitylib::fixed_text;
 using utilitylib::read_formatted;
 using utilitylib::read_handling;
+using utilitylib::slot_of;
 using utilitylib::write_formatted;
 using utilitylib::write_free;
 
@@ -127,7 +129,7 @@ void read_kff_ind_data(int unit, std::int32_t& nbvec, std::string_view dataforma
       break;
     }
     ++nread;
-    const auto s = static_cast<std::size_t>(k - 1);
+    const auto s = slot_of(k);
     utilitylib::read_text(line, dataformat, times[s], rates[s], phases[s], vec[3 * s],
                           vec[3 * s + 1], vec[3 * s + 2]);
   }
@@ -147,25 +149,19 @@ void read_kff_ind_data(int unit, std::int32_t& nbvec, std::string_view dataforma
   write_free(6, " ");
   write_free(6, "Time of 10 first points of the waveform");
   if (nbvec >= 1) write_free(6, times[0]);
-  if (nbvec >= 2) {
-    double t_previous = decoded_time_of_day(times[0]);
-    for (std::int32_t k = 2; k <= std::min(nbvec, 10); ++k) {
-      const double t = decoded_time_of_day(times[static_cast<std::size_t>(k - 1)]);
-      write_rate_line(times[static_cast<std::size_t>(k - 1)], t, t_previous);
+  // The rate lines of records first to last, each against the record before.
+  const auto list_rates = [&](std::int32_t first, std::int32_t last) {
+    double t_previous = decoded_time_of_day(times[slot_of(first - 1)]);
+    for (std::int32_t k = first; k <= last; ++k) {
+      const double t = decoded_time_of_day(times[slot_of(k)]);
+      write_rate_line(times[slot_of(k)], t, t_previous);
       t_previous = t;
     }
-  }
+  };
+  if (nbvec >= 2) list_rates(2, std::min(nbvec, 10));
   write_free(6, " ");
   write_free(6, "Time of 5 last  points of the waveform");
-  if (nbvec >= 2) {
-    const std::int32_t first = std::max(nbvec - 4, 2);
-    double t_previous = decoded_time_of_day(times[static_cast<std::size_t>(first - 2)]);
-    for (std::int32_t k = first; k <= nbvec; ++k) {
-      const double t = decoded_time_of_day(times[static_cast<std::size_t>(k - 1)]);
-      write_rate_line(times[static_cast<std::size_t>(k - 1)], t, t_previous);
-      t_previous = t;
-    }
-  }
+  if (nbvec >= 2) list_rates(std::max(nbvec - 4, 2), nbvec);
 }
 
 }  // namespace rw_kfflib

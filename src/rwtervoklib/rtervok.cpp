@@ -9,6 +9,7 @@
 #include "formatted.hpp"
 #include "free_form.hpp"
 #include "int_conversion.hpp"
+#include "slots.hpp"
 #include "text_utils.hpp"
 
 namespace rwtervoklib {
@@ -18,12 +19,13 @@ namespace {
 using utilitylib::fixed_text;
 using utilitylib::read_formatted;
 using utilitylib::read_free;
+using utilitylib::slot_of;
+using utilitylib::stdout_channel;
 using utilitylib::write_formatted;
 using utilitylib::write_free;
 
 // The result file is read on this channel; the caller opens and closes it.
 constexpr int lunres = 1;
-constexpr int console = utilitylib::stdout_channel;
 
 using line_buffer = fixed_text<78>;
 
@@ -58,10 +60,10 @@ std::string_view trimmed(std::span<const char> text) {
 void check_first_line() {
   read_line(tstart);
   if (tstart == "START OF FILE HEADER") return;
-  write_free(console, "***/ FIRST LINE OF FILE:");
-  write_free(console, tstart);
-  write_free(console, " *** rheatervok");
-  write_free(console, " File is not a tervok.resu file");
+  write_free(stdout_channel, "***/ FIRST LINE OF FILE:");
+  write_free(stdout_channel, tstart);
+  write_free(stdout_channel, " *** rheatervok");
+  write_free(stdout_channel, " File is not a tervok.resu file");
   utilitylib::stop("RHEATERVOK     *** ABORTED ! FILE IS NOT A TERVOK.RESU  ***");
 }
 
@@ -112,20 +114,20 @@ std::int32_t gap_check(std::int32_t iseq, std::int32_t njul, std::int32_t ih, st
   const float hours = static_cast<float>(nmiss) * dtseq / 3600000.0f;
 
   if (nmiss > 0) {
-    write_formatted(console, "(1x,a,2x,i2.2,':',i2.2,':',i2.2,'.',i3.3,a,1x,i9)",
+    write_formatted(stdout_channel, "(1x,a,2x,i2.2,':',i2.2,':',i2.2,'.',i3.3,a,1x,i9)",
                     "*** rseqtervok: trou  de donnees juste avant", ih, im, is, ims,
                     " ms=", itms_field);
-    write_free(console, "    sequence=", iseq, "  seq.  prevue=", rseqc);
-    write_free(console, "    soit ", nmiss, "  sequences manquantes", " ou ", minutes, " mn.",
-               " ou ", hours, " h.");
+    write_free(stdout_channel, "    sequence=", iseq, "  seq.  prevue=", rseqc);
+    write_free(stdout_channel, "    soit ", nmiss, "  sequences manquantes", " ou ", minutes,
+               " mn.", " ou ", hours, " h.");
   } else if (nmiss < 0) {
-    write_formatted(console, "(1x,a,2x,i5,a,2x,i2.2,':',i2.2,':',i2.2,'.',i3.3,a,1x,i9)",
+    write_formatted(stdout_channel, "(1x,a,2x,i5,a,2x,i2.2,':',i2.2,':',i2.2,'.',i3.3,a,1x,i9)",
                     "*** rseqtervok: sequence ", iseq, " temp : ", ih, im, is, ims,
                     " ms=", itms_field);
-    write_free(console, "    temps en arriere !!!");
-    write_free(console, "    cette sequence devrait etre situee a", rseqc);
-    write_free(console, "    soit ", nmiss, "  sequences decalees", " ou ", minutes, " mn.", " ou ",
-               hours, " h.");
+    write_free(stdout_channel, "    temps en arriere !!!");
+    write_free(stdout_channel, "    cette sequence devrait etre situee a", rseqc);
+    write_free(stdout_channel, "    soit ", nmiss, "  sequences decalees", " ou ", minutes, " mn.",
+               " ou ", hours, " h.");
   }
   return nmiss;
 }
@@ -211,33 +213,33 @@ void rheatervok(std::int32_t& idset, std::span<char> fultit, std::span<char> pro
   read_free(lunres, rasc, dec);
   read_line(tend);
 
-  write_free(console, ttrait);
-  write_free(console, tstart);
-  write_free(console, "Kimbel data set Number : ", idset);
-  write_free(console, "Full Title: ", trimmed(fultit));
-  write_free(console, "Project   : ", trimmed(projet));
-  write_free(console, "Experiment: ", trimmed(experi));
-  write_free(console, "S/C ID: ", satname);
-  write_free(console, "S/C # : ", satnum);
-  write_free(console, "Field Nat : ", trimmed(fnat));
-  write_free(console, "Data from: ");
-  write_free(console, trimmed(dfrom));
-  write_free(console, "Calib files: ");
-  write_free(console, trimmed(ddcal));
-  write_free(console, "asked date :          ", iday, imonth, iyear);
-  write_free(console, "asked time/duration : ", ih, im, isec, duree);
-  write_free(console, "nbp  :", nbp);
-  write_free(console, "cut-off : ", fc);
-  write_free(console, "filter  : ", f1, f2);
-  write_free(console, "iselpa  : ", iselpa);
-  write_free(console, "nbpan   : ", nbpan);
-  write_free(console, "nbseq   : ", nbseq);
-  write_free(console, "Bitrate : ", expemode);
-  write_free(console, "Samp. f.: ", fe);
-  write_free(console, "Spin  f.: ", fs);
-  write_free(console, "sra,sdec: ", rasc, dec);
-  write_free(console, tend);
-  write_free(console, ttrait);
+  write_free(stdout_channel, ttrait);
+  write_free(stdout_channel, tstart);
+  write_free(stdout_channel, "Kimbel data set Number : ", idset);
+  write_free(stdout_channel, "Full Title: ", trimmed(fultit));
+  write_free(stdout_channel, "Project   : ", trimmed(projet));
+  write_free(stdout_channel, "Experiment: ", trimmed(experi));
+  write_free(stdout_channel, "S/C ID: ", satname);
+  write_free(stdout_channel, "S/C # : ", satnum);
+  write_free(stdout_channel, "Field Nat : ", trimmed(fnat));
+  write_free(stdout_channel, "Data from: ");
+  write_free(stdout_channel, trimmed(dfrom));
+  write_free(stdout_channel, "Calib files: ");
+  write_free(stdout_channel, trimmed(ddcal));
+  write_free(stdout_channel, "asked date :          ", iday, imonth, iyear);
+  write_free(stdout_channel, "asked time/duration : ", ih, im, isec, duree);
+  write_free(stdout_channel, "nbp  :", nbp);
+  write_free(stdout_channel, "cut-off : ", fc);
+  write_free(stdout_channel, "filter  : ", f1, f2);
+  write_free(stdout_channel, "iselpa  : ", iselpa);
+  write_free(stdout_channel, "nbpan   : ", nbpan);
+  write_free(stdout_channel, "nbseq   : ", nbseq);
+  write_free(stdout_channel, "Bitrate : ", expemode);
+  write_free(stdout_channel, "Samp. f.: ", fe);
+  write_free(stdout_channel, "Spin  f.: ", fs);
+  write_free(stdout_channel, "sra,sdec: ", rasc, dec);
+  write_free(stdout_channel, tend);
+  write_free(stdout_channel, ttrait);
 }
 
 void rseqtervok(std::int32_t iseq, std::int32_t& njul, std::int32_t& iday, std::int32_t& imonth,
@@ -299,7 +301,7 @@ void rseqtervok(std::int32_t iseq, std::int32_t& njul, std::int32_t& iday, std::
     // the panel's number of curves are ignored.
     const std::size_t curves = static_cast<std::size_t>(std::max(ncurves, 0));
     for (std::int32_t ip = 1; ip <= npts; ++ip) {
-      const std::size_t first = 3 * (p - 1) + point_stride * static_cast<std::size_t>(ip - 1);
+      const std::size_t first = 3 * (p - 1) + point_stride * slot_of(ip);
       std::span<float> point = bigtab.subspan(first, curves);
       read_formatted(lunres, "(E14.6, E14.6, E14.6)", point);
     }

@@ -2,15 +2,21 @@
 
 #include <string_view>
 
+#include "channels.hpp"
+#include "console_lines.hpp"
 #include "fixed_text.hpp"
 #include "formatted.hpp"
 #include "free_form.hpp"
+#include "slots.hpp"
 
 namespace tervok {
 namespace {
 
 using utilitylib::read_formatted;
 using utilitylib::read_free;
+using utilitylib::slot_of;
+using utilitylib::stdin_channel;
+using utilitylib::stdout_channel;
 using utilitylib::text_length;
 using utilitylib::write_formatted;
 using utilitylib::write_free;
@@ -23,66 +29,66 @@ std::string_view up_to_length(std::span<const char> text) {
 
 // Reads a whole-line answer and echoes it without its trailing blanks.
 void ask_path(std::string_view prompt, std::span<char> path) {
-  write_free(6, prompt);
-  read_formatted(5, "(a)", path);
-  write_formatted(6, "(1x,a)", up_to_length(path));
+  write_free(stdout_channel, prompt);
+  read_formatted(stdin_channel, "(a)", path);
+  write_formatted(stdout_channel, "(1x,a)", up_to_length(path));
 }
 
 }  // namespace
 
 void banner() {
-  write_free(6, dashes);
-  write_free(6, "Calibration of waveforms issued from a L1 KFF data file");
-  write_free(6, dashes);
+  write_free(stdout_channel, dashes);
+  write_free(stdout_channel, "Calibration of waveforms issued from a L1 KFF data file");
+  write_free(stdout_channel, dashes);
 }
 
 void r_inpara_rts(std::span<char> indata, std::span<char> pathn1, std::span<char> pathcal,
                   std::int32_t& idesp, float& fdet, float& fc, float& f1, float& f2,
                   std::int32_t& nbp, float& duree, std::int32_t& level,
                   std::array<std::int32_t, 5>& donpos, double& donposd) {
-  write_free(6, "r_inpara:");
-  write_free(6);
+  write_free(stdout_channel, "r_inpara:");
+  write_free(stdout_channel);
 
   ask_path("File name of L1 data file ? (full path)", pathn1);
   ask_path("Directory name of calibration files ? (full path)", pathcal);
 
-  write_free(6, "Date (Year month day) ? [2000 09 24]");
-  read_free(5, donpos[0], donpos[1], donpos[2]);
-  write_free(6, donpos[0], donpos[1], donpos[2]);
+  write_free(stdout_channel, "Date (Year month day) ? [2000 09 24]");
+  read_free(stdin_channel, donpos[0], donpos[1], donpos[2]);
+  write_free(stdout_channel, donpos[0], donpos[1], donpos[2]);
 
-  write_free(6, "Starting time (hh,mn,ss) ? [15,10,55.0025]");
-  read_free(5, donpos[3], donpos[4], donposd);
-  write_free(6, donpos[3], donpos[4], donposd);
+  write_free(stdout_channel, "Starting time (hh,mn,ss) ? [15,10,55.0025]");
+  read_free(stdin_channel, donpos[3], donpos[4], donposd);
+  write_free(stdout_channel, donpos[3], donpos[4], donposd);
 
-  write_free(6, "Duration (nb of min.) ? [2.10]");
-  read_free(5, duree);
-  write_free(6, duree);
+  write_free(stdout_channel, "Duration (nb of min.) ? [2.10]");
+  read_free(stdin_channel, duree);
+  write_free(stdout_channel, duree);
 
-  write_free(6, "Nb of points of the calibration window ? [2048]");
-  read_free(5, nbp);
-  write_free(6, nbp);
+  write_free(stdout_channel, "Nb of points of the calibration window ? [2048]");
+  read_free(stdin_channel, nbp);
+  write_free(stdout_channel, nbp);
 
-  write_free(6, "Classic despin ? (0 for no, 1 for yes)");
-  read_free(5, idesp);
-  write_free(6, idesp);
+  write_free(stdout_channel, "Classic despin ? (0 for no, 1 for yes)");
+  read_free(stdin_channel, idesp);
+  write_free(stdout_channel, idesp);
 
-  write_free(6, "detrend frequency, Hz, as more despin ? [0.3]");
-  write_free(6, "(O. leads to do nothing)");
-  read_free(5, fdet);
-  write_free(6, fdet);
+  write_free(stdout_channel, "detrend frequency, Hz, as more despin ? [0.3]");
+  write_free(stdout_channel, "(O. leads to do nothing)");
+  read_free(stdin_channel, fdet);
+  write_free(stdout_channel, fdet);
 
-  write_free(6, "Cut off frequency for calibration ? [0.1]");
-  read_free(5, fc);
-  write_free(6, fc);
+  write_free(stdout_channel, "Cut off frequency for calibration ? [0.1]");
+  read_free(stdin_channel, fc);
+  write_free(stdout_channel, fc);
 
-  write_free(6, "fmin, fmax for filtering in Despun system [0.2, 0.]");
-  write_free(6, "(0. for fmax leads to set fmax according bit rate)");
-  read_free(5, f1, f2);
-  write_free(6, f1, f2);
+  write_free(stdout_channel, "fmin, fmax for filtering in Despun system [0.2, 0.]");
+  write_free(stdout_channel, "(0. for fmax leads to set fmax according bit rate)");
+  read_free(stdin_channel, f1, f2);
+  write_free(stdout_channel, f1, f2);
 
-  write_free(6, "processing level for .resu file ? [1-8]");
-  read_free(5, level);
-  write_free(6, level);
+  write_free(stdout_channel, "processing level for .resu file ? [1-8]");
+  read_free(stdin_channel, level);
+  write_free(stdout_channel, level);
 
   // The blanks in the middle of the format are part of its text and ignored.
   utilitylib::write_text(indata,
@@ -91,21 +97,21 @@ void r_inpara_rts(std::span<char> indata, std::span<char> pathn1, std::span<char
                          donpos[0], donpos[1], donpos[2], donpos[3], donpos[4], donposd, duree,
                          nbp, idesp, fdet, fc, f1, f2, level);
 
-  write_free(6, " ");
-  write_free(6, "Summary of input parameters:");
-  write_free(6, "fichier L1 :");
-  write_free(6, up_to_length(pathn1));
-  write_free(6, "directory of cal. files :");
-  write_free(6, up_to_length(pathcal));
-  write_free(6, "Processing parameters :");
-  write_free(6, up_to_length(indata));
+  write_free(stdout_channel, " ");
+  write_free(stdout_channel, "Summary of input parameters:");
+  write_free(stdout_channel, "fichier L1 :");
+  write_free(stdout_channel, up_to_length(pathn1));
+  write_free(stdout_channel, "directory of cal. files :");
+  write_free(stdout_channel, up_to_length(pathcal));
+  write_free(stdout_channel, "Processing parameters :");
+  write_free(stdout_channel, up_to_length(indata));
 }
 
 void set_panel_flag(std::int32_t level, std::array<std::int32_t, 8>& iselpa) {
   std::int32_t step = level;
   if (step > 8) step = 8;
   if (step < 1) step = 1;
-  iselpa[static_cast<std::size_t>(step - 1)] = 1;
+  iselpa[slot_of(step)] = 1;
 }
 
 void terminate_run(std::int32_t iprem) {

@@ -5,20 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string_view>
-
-#include "run_state.hpp"
 
 namespace tervok {
-
-// The separator of console blocks: 72 '-', written as one free-form text.
-inline constexpr std::string_view dashes =
-    "------------------------------------------------------------------------";
-static_assert(dashes.size() == 72);
-
-// The driver's report format: a text and a value, with room for an integer,
-// a text and a second value.
-inline constexpr std::string_view report_format = "(a,f10.6,a,i6,a,f10.6)";
 
 // Writes the banner: a separator line, the program's title, a separator.
 void banner();

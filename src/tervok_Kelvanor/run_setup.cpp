@@ -9,7 +9,7 @@
 #include <string>
 
 #include "channels.hpp"
-#include "dialogue.hpp"
+#include "console_lines.hpp"
 #include "formatted.hpp"
 #include "free_form.hpp"
 #include "gainant.hpp"
@@ -17,6 +17,7 @@
 #include "kff_header.hpp"
 #include "kff_records.hpp"
 #include "numeric.hpp"
+#include "slots.hpp"
 #include "text_utils.hpp"
 #include "window_loop.hpp"
 #include "wtervok.hpp"
@@ -24,6 +25,7 @@
 namespace tervok {
 namespace {
 
+using utilitylib::slot_of;
 using utilitylib::stdout_channel;
 using utilitylib::trunc_int;
 using utilitylib::write_formatted;
@@ -105,7 +107,7 @@ void read_spin_statistics(run_state& run) {
   write_formatted(stdout_channel, "(a29,2x,a10,1x,a10,1x,a9,1x,a9)", "Time Stat file",
                   "Spin period", "Spin right ascension", "Spin declination");
   for (std::int32_t i = 1; i <= run.nbpri; ++i) {
-    const auto k = static_cast<std::size_t>(i - 1);
+    const auto k = slot_of(i);
     write_formatted(stdout_channel, "(a,2x,f10.7,1x,f9.4,1x,f9.4)", run.timecon[k],
                     run.spinper[k], run.spinra[k], run.spinde[k]);
   }
@@ -375,7 +377,8 @@ void end_of_run(run_state& run) {
                     "(a,i12,2(a,i5),2x,i4.4,1x,2('-',i2.2),1x,2(i2.2,':'),i2.2,              "
                     "'.',2i3.3)",
                     "WARN: tervok: iano=", run.iano, " iseq/nbseq=", run.iseq, "/", run.nbseq,
-                    run.iyear, run.imon, run.iday, run.ih, run.im, run.is, run.ims, run.imm);
+                    run.decoded.iyear, run.decoded.imon, run.decoded.iday, run.decoded.ih,
+                    run.decoded.im, run.decoded.is, run.ims, run.imm);
   }
 }
 

@@ -16,6 +16,17 @@ namespace tervok {
 inline constexpr int lunres = 2;  // channel of tervok.resu
 inline constexpr int lundc = 3;   // channel of texydc.resu
 
+// Date-time work fields: the date and the whole seconds of the last time text
+// decoded.
+struct date_time_fields {
+  std::int32_t iyear = 0;
+  std::int32_t imon = 0;
+  std::int32_t iday = 0;
+  std::int32_t ih = 0;
+  std::int32_t im = 0;
+  std::int32_t is = 0;
+};
+
 struct run_state {
   // Run parameters, filled by the dialogue.
   utilitylib::fixed_text<255> pathn1;   // path of the level-1 file
@@ -37,12 +48,7 @@ struct run_state {
 
   // Date-time work fields: the outputs of every decode of a time text by the
   // window reader, overwritten by the driver with the start of each window.
-  std::int32_t iyear = 0;
-  std::int32_t imon = 0;
-  std::int32_t iday = 0;
-  std::int32_t ih = 0;
-  std::int32_t im = 0;
-  std::int32_t is = 0;
+  date_time_fields decoded;
 
   std::int32_t ims = 0;    // milliseconds of the last window start decoded
   std::int32_t imm = 0;    // microseconds of the same

@@ -4,13 +4,15 @@
 #include <cmath>
 #include <string>
 
-#include "dialogue.hpp"
+#include "console_lines.hpp"
 #include "formatted.hpp"
 #include "free_form.hpp"
+#include "slots.hpp"
 
 namespace tervok {
 namespace {
 
+using utilitylib::slot_of;
 using utilitylib::stdout_channel;
 using utilitylib::write_formatted;
 using utilitylib::write_free;
@@ -68,7 +70,7 @@ std::int32_t repair_spin_phases(std::span<double> sph, std::int32_t nbp, float f
   std::int32_t icor = 0;
   const float turn_step = fs * 360.0f / fe;
   for (std::int32_t j = 2; j <= nbp; ++j) {
-    double& phase = sph[static_cast<std::size_t>(j - 1)];
+    double& phase = sph[slot_of(j)];
     if (!(phase > 361.0)) continue;
     ++icor;
     if (icor == 1) {
@@ -81,7 +83,7 @@ std::int32_t repair_spin_phases(std::span<double> sph, std::int32_t nbp, float f
       write_free(stdout_channel);
     }
     const double old = phase;
-    phase = modulo_360(sph[static_cast<std::size_t>(j - 2)] + static_cast<double>(turn_step));
+    phase = modulo_360(sph[slot_of(j - 1)] + static_cast<double>(turn_step));
     write_formatted(stdout_channel, report_format, "spin phase abnormal=", old, " a n=", j,
                     " corrected at :", phase);
   }
@@ -94,7 +96,7 @@ float spin_phase_error(std::span<const double> sph, std::int32_t nbp, float fs, 
   for (std::int32_t i = 1; i <= nbp; ++i) {
     const float turned = static_cast<float>(i - 1) * fs / fe * 360.0f;
     const double uniform = modulo_360(sph[0] + static_cast<double>(turned));
-    errsom += static_cast<float>(std::fabs(sph[static_cast<std::size_t>(i - 1)] - uniform));
+    errsom += static_cast<float>(std::fabs(sph[slot_of(i)] - uniform));
   }
   return errsom / static_cast<float>(nbp);
 }

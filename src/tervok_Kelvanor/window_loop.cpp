@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "calendar.hpp"
+#include "console_lines.hpp"
 #include "deconvo.hpp"
-#include "dialogue.hpp"
 #include "formatted.hpp"
 #include "free_form.hpp"
 #include "gainant.hpp"
@@ -16,6 +16,7 @@
 #include "iso_time.hpp"
 #include "local_frames.hpp"
 #include "numeric.hpp"
+#include "slots.hpp"
 #include "spin_frames.hpp"
 #include "spin_tone.hpp"
 #include "window_reader.hpp"
@@ -24,13 +25,10 @@
 namespace tervok {
 namespace {
 
+using utilitylib::slot_of;
 using utilitylib::stdout_channel;
 using utilitylib::write_formatted;
 using utilitylib::write_free;
-
-constexpr std::string_view equals =
-    "========================================================================";
-static_assert(equals.size() == 72);
 
 // Base titles of the eight processing steps.
 constexpr std::array<std::string_view, 8> step_titles = {
@@ -48,7 +46,7 @@ enum class reaction { process, reject, stop };
 
 void write_anomaly_line(const window_values& w) {
   write_formatted(stdout_channel, "(' anom. ',i3,' : ',a)", w.iano,
-                  w.cano[static_cast<std::size_t>(w.iano - 1)]);
+                  w.cano[slot_of(w.iano)]);
 }
 
 void reject_window(run_state& run, const window_values& w) {
@@ -98,7 +96,8 @@ reaction react_to_anomaly(run_state& run, const window_values& w) {
 // they stand).
 bool after_asked_period(const run_state& run, const window_values& w) {
   double days = 0.0;
-  if (run.iyear != run.donpos[0] || run.imon != run.donpos[1] || run.iday != run.donpos[2]) {
+  const date_time_fields& d = run.decoded;
+  if (d.iyear != run.donpos[0] || d.imon != run.donpos[1] || d.iday != run.donpos[2]) {
     std::int32_t jd00_asked = 0;
     utilitylib::cojd00(run.donpos[0], run.donpos[1], run.donpos[2], jd00_asked);
     days = static_cast<double>(std::int64_t{w.jd00} - jd00_asked);
@@ -136,8 +135,9 @@ void write_headers(const run_state& run, const window_values& w) {
                             run.fdet, w.nlis, run.fc, run.f1, run.f2, run.iselpa, run.nbpan,
                             run.nbseq, run.expemode.view(), run.fe, run.fs, run.rasc, run.dec);
   }
-  rwtervoklib::wshetervok(run.iseq, w.jd00, run.iday, run.imon, run.iyear, w.iano, run.ih,
-                          run.im, run.is, run.ims, run.imm, run.datim[0].view());
+  const date_time_fields& d = run.decoded;
+  rwtervoklib::wshetervok(run.iseq, w.jd00, d.iday, d.imon, d.iyear, w.iano, d.ih, d.im, d.is,
+                          run.ims, run.imm, run.datim[0].view());
 }
 
 // Title, separator and title line of a step; from step 2 on an empty line.
@@ -255,7 +255,8 @@ void step_6(run_state& run, const window_values& w) {
 // time state set for the window start in whole seconds.
 void step_7(run_state& run) {
   float rx = 0.0f, ry = 0.0f, rz = 0.0f;
-  cospingse(run.iyear, run.imon, run.iday, run.ih, run.im, run.is, run.spinra[0], run.spinde[0],
+  const date_time_fields& d = run.decoded;
+  cospingse(d.iyear, d.imon, d.iday, d.ih, d.im, d.is, run.spinra[0], run.spinde[0],
             rx, ry, rz);
   for (std::size_t i = 0; i < static_cast<std::size_t>(run.nbp); ++i) {
     const float xsr2 = run.xfo[i], ysr2 = run.yfo[i], zsr2 = run.zfo[i];
@@ -312,21 +313,22 @@ void process_window(run_state& run, window_values& w) {
 }  // namespace
 
 void window_time_reference(run_state& run, window_values& w) {
-  utilitylib::decode_datisos(run.datim[0].view(), run.iyear, run.imon, run.iday, run.ih, run.im,
-                             run.is, w.decsec);
-  utilitylib::cojd00(run.iyear, run.imon, run.iday, w.jd00);
+  date_time_fields& d = run.decoded;
+  utilitylib::decode_datisos(run.datim[0].view(), d.iyear, d.imon, d.iday, d.ih, d.im, d.is,
+                             w.decsec);
+  utilitylib::cojd00(d.iyear, d.imon, d.iday, w.jd00);
   // A fraction of up to six digits gives exactly its digits, as decode_datiso
   // gives them, so the window header shows the microseconds of its own text.
   utilitylib::split_fraction(w.decsec, run.ims, run.imm);
   // The clock fields are those of a decoded time text, so the products fit.
-  w.sec = static_cast<double>(run.ih * 3600 + run.im * 60 + run.is) + w.decsec;
+  w.sec = static_cast<double>(d.ih * 3600 + d.im * 60 + d.is) + w.decsec;
   // In 64 bits the day's seconds stay exact past 2068, where 32 bits would
   // overflow.
   w.julsec = static_cast<double>(static_cast<std::int64_t>(w.jd00) * 86400) + w.sec;
 }
 
 void step_title(std::int32_t step, float f1, float f2, utilitylib::fixed_text<255>& com) {
-  const std::string_view base = step_titles[static_cast<std::size_t>(step - 1)];
+  const std::string_view base = step_titles[slot_of(step)];
   if (step >= 5) {
     utilitylib::write_text(com, "(a,' (',f6.2,'-',f7.2,' Hz)')", base, f1, f2);
   } else {
@@ -353,10 +355,11 @@ void window_loop(run_state& run) {
     write_free(stdout_channel, equals);
     write_free(stdout_channel, "sequence ", run.iseq, " / ", run.nbseq);
 
-    r_window(run, run.unit, run.datim, run.sph, run.xfo, run.yfo, run.zfo, run.nbp,
-             run.dataformat.view(), run.iseq, w.iano, w.cano, w.dfe, w.sigfe, w.fen);
+    r_window(run.decoded, run.nbco, run.fenpre, run.unit, run.datim, run.sph, run.xfo, run.yfo,
+             run.zfo, run.nbp, run.dataformat.view(), run.iseq, w.iano, w.cano, w.dfe, w.sigfe,
+             w.fen);
     run.iano = w.iano;
-    const auto last = static_cast<std::size_t>(run.nbp - 1);
+    const auto last = slot_of(run.nbp);
     write_free(stdout_channel, "Starting at ", run.datim[0]);
     write_free(stdout_channel, "Ending   at ", run.datim[last]);
 

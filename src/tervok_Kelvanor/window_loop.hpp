@@ -43,8 +43,8 @@ struct window_values {
 //   Returned:  run.iseq  one above the number of windows produced, however
 //                        the loop ends
 //              run.iano  anomaly code of the last window read
-//              run.iyear .. run.is, run.ims, run.imm  as the last decodes
-//                        of time texts left them
+//              run.decoded, run.ims, run.imm  as the last decodes of time
+//                        texts left them
 void window_loop(run_state& run);
 
 // The time reference of a window from the time text of its first sample:

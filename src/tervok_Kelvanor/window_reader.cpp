@@ -4,14 +4,18 @@
 #include <array>
 #include <cmath>
 
+#include "channels.hpp"
 #include "formatted.hpp"
 #include "iso_time.hpp"
 #include "kff_records.hpp"
+#include "slots.hpp"
 
 namespace tervok {
 namespace {
 
 using utilitylib::fixed_text;
+using utilitylib::slot_of;
+using utilitylib::stdout_channel;
 using utilitylib::write_formatted;
 
 constexpr std::array<std::string_view, 23> anomaly_texts = {
@@ -42,14 +46,14 @@ constexpr std::array<std::string_view, 23> anomaly_texts = {
 
 constexpr double precis = 2.0e-5;
 constexpr std::int32_t nsatma = 10;
+constexpr std::size_t line_length = 255;  // the line text of a record
 
-// Decodes a time text into the driver's date-time work fields and gives its
-// time of day in seconds.
-double decode_time_of_day(run_state& run, std::string_view datiso) {
+// Decodes a time text into the date-time work fields and gives its time of
+// day in seconds.
+double decode_time_of_day(date_time_fields& d, std::string_view datiso) {
   double secfrac = 0.0;
-  utilitylib::decode_datisos(datiso, run.iyear, run.imon, run.iday, run.ih, run.im, run.is,
-                             secfrac);
-  return run.ih * 3600.0 + run.im * 60.0 + run.is + secfrac;
+  utilitylib::decode_datisos(datiso, d.iyear, d.imon, d.iday, d.ih, d.im, d.is, secfrac);
+  return d.ih * 3600.0 + d.im * 60.0 + d.is + secfrac;
 }
 
 // The code of a combination of flags: base for X alone, then Y, Z, X and Y,
@@ -64,18 +68,25 @@ std::int32_t combination_code(std::int32_t iax, std::int32_t iay, std::int32_t i
 
 // Flags of the three components against a threshold; a component beyond
 // nbco is not tested.
-void component_flags(const run_state& run, std::span<const float> xfo, std::span<const float> yfo,
+void component_flags(std::int32_t nbco, std::span<const float> xfo, std::span<const float> yfo,
                      std::span<const float> zfo, std::int32_t nbp, std::int32_t threshold,
                      std::int32_t& iax, std::int32_t& iay, std::int32_t& iaz) {
   std::int32_t count = 0;
   iax = iay = iaz = 0;
   testsatura(xfo, nbp, threshold, count, iax);
-  if (run.nbco > 1) testsatura(yfo, nbp, threshold, count, iay);
-  if (run.nbco > 2) testsatura(zfo, nbp, threshold, count, iaz);
+  if (nbco > 1) testsatura(yfo, nbp, threshold, count, iay);
+  if (nbco > 2) testsatura(zfo, nbp, threshold, count, iaz);
+}
+
+// A title of the interval lists, between two blank lines.
+void write_list_title(std::string_view title) {
+  write_formatted(stdout_channel, "(1x,a)", " ");
+  write_formatted(stdout_channel, "(1x,a)", title);
+  write_formatted(stdout_channel, "(1x,a)", " ");
 }
 
 void write_interval(const fixed_text<29>& time, double t, double rate) {
-  write_formatted(6, "(1x,2a,f15.9,f20.9,a)", time, " sec=", t, rate, " Hz");
+  write_formatted(stdout_channel, "(1x,2a,f15.9,f20.9,a)", time, " sec=", t, rate, " Hz");
 }
 
 }  // namespace
@@ -86,7 +97,7 @@ void testsatura(std::span<const float> v, std::int32_t n, std::int32_t threshold
   flag = 0;
   const std::int32_t last = std::min<std::int32_t>(n, static_cast<std::int32_t>(v.size()));
   for (std::int32_t i = 2; i <= last; ++i) {
-    if (std::fabs(v[static_cast<std::size_t>(i - 1)] - v[static_cast<std::size_t>(i - 2)]) <
+    if (std::fabs(v[slot_of(i)] - v[slot_of(i - 1)]) <
         1.0e-6f) {
       ++count;
     } else {
@@ -96,49 +107,39 @@ void testsatura(std::span<const float> v, std::int32_t n, std::int32_t threshold
   if (count >= threshold) flag = 1;
 }
 
-void cal_rate(run_state& run, std::int32_t iseq, std::span<const fixed_text<29>> datim,
-              std::int32_t nbp, double& dfe, double& sigfe) {
+void cal_rate(date_time_fields& decoded, std::int32_t iseq,
+              std::span<const fixed_text<29>> datim, std::int32_t nbp, double& dfe,
+              double& sigfe) {
   const std::int32_t n = std::min<std::int32_t>(nbp, static_cast<std::int32_t>(datim.size()));
   if (n < 2) return;
   const bool list = iseq == 1;
   const auto t_of = [&](std::int32_t k) {
-    return decode_time_of_day(run, datim[static_cast<std::size_t>(k - 1)]);
+    return decode_time_of_day(decoded, datim[slot_of(k)]);
   };
   std::array<double, 10> rates{};
   int counted = 0;
   double sum = 0.0;
+  // The intervals that end at records first to last.
+  const auto add_intervals = [&](std::int32_t first, std::int32_t last) {
+    double t_previous = t_of(first - 1);
+    for (std::int32_t k = first; k <= last; ++k) {
+      const double t = t_of(k);
+      const double rate = 1.0 / (t - t_previous);
+      sum += rate;
+      rates[static_cast<std::size_t>(counted++)] = rate;
+      if (list) write_interval(datim[slot_of(k)], t, rate);
+      t_previous = t;
+    }
+  };
 
   if (list) {
-    write_formatted(6, "(1x,a)", " ");
-    write_formatted(6, "(1x,a)", "Time of 5 first points of the waveform :");
-    write_formatted(6, "(1x,a)", " ");
-    write_formatted(6, "(1x,a)", datim[0]);
+    write_list_title("Time of 5 first points of the waveform :");
+    write_formatted(stdout_channel, "(1x,a)", datim[0]);
   }
   // A window of fewer than six records has fewer intervals in each list.
-  double t_previous = t_of(1);
-  for (std::int32_t k = 2; k <= std::min(6, n); ++k) {
-    const double t = t_of(k);
-    const double rate = 1.0 / (t - t_previous);
-    sum += rate;
-    rates[static_cast<std::size_t>(counted++)] = rate;
-    if (list) write_interval(datim[static_cast<std::size_t>(k - 1)], t, rate);
-    t_previous = t;
-  }
-  if (list) {
-    write_formatted(6, "(1x,a)", " ");
-    write_formatted(6, "(1x,a)", "Time of 5 last  points of the waveform :");
-    write_formatted(6, "(1x,a)", " ");
-  }
-  const std::int32_t first = std::max(n - 4, 2);
-  t_previous = t_of(first - 1);
-  for (std::int32_t k = first; k <= n; ++k) {
-    const double t = t_of(k);
-    const double rate = 1.0 / (t - t_previous);
-    sum += rate;
-    rates[static_cast<std::size_t>(counted++)] = rate;
-    if (list) write_interval(datim[static_cast<std::size_t>(k - 1)], t, rate);
-    t_previous = t;
-  }
+  add_intervals(2, std::min(6, n));
+  if (list) write_list_title("Time of 5 last  points of the waveform :");
+  add_intervals(std::max(n - 4, 2), n);
   dfe = sum / counted;
   double squares = 0.0;
   for (int r = 0; r < counted; ++r) {
@@ -148,11 +149,11 @@ void cal_rate(run_state& run, std::int32_t iseq, std::span<const fixed_text<29>>
   sigfe = std::sqrt(squares / counted);
 }
 
-void r_window(run_state& run, int unit, std::span<fixed_text<29>> datim, std::span<double> sph,
-              std::span<float> xfo, std::span<float> yfo, std::span<float> zfo,
-              std::int32_t nbp, std::string_view dataformat, std::int32_t iseq,
-              std::int32_t& iano, std::span<fixed_text<64>> cano, double& dfe, double& sigfe,
-              float& fen) {
+void r_window(date_time_fields& decoded, std::int32_t nbco, float& fenpre, int unit,
+              std::span<fixed_text<29>> datim, std::span<double> sph, std::span<float> xfo,
+              std::span<float> yfo, std::span<float> zfo, std::int32_t nbp,
+              std::string_view dataformat, std::int32_t iseq, std::int32_t& iano,
+              std::span<fixed_text<64>> cano, double& dfe, double& sigfe, float& fen) {
   for (std::size_t k = 0; k < anomaly_texts.size() && k < cano.size(); ++k) {
     cano[k] = anomaly_texts[k];
   }
@@ -166,47 +167,47 @@ void r_window(run_state& run, int unit, std::span<fixed_text<29>> datim, std::sp
     xfo[s] = yfo[s] = zfo[s] = 0.0f;
   }
   iano = ano_none;
-
-  fixed_text<255> line;
+  std::string_view record;  // each line, read in place
   for (std::int32_t k = 1; k <= n; ++k) {
-    const auto s = static_cast<std::size_t>(k - 1);
-    if (utilitylib::read_formatted(unit, utilitylib::read_handling::status, "(a)", line) != 0) {
+    const auto s = slot_of(k);
+    if (utilitylib::read_record(unit, record) != utilitylib::read_ok) {
       iano = ano_end_of_file;
       return;
     }
+    const std::string_view line = record.substr(0, line_length);
     if (rw_kfflib::is_end_marker(line, rw_kfflib::marker_reader::window)) {
-      const std::string_view v = line.view();
-      iano = v.substr(0, 16) == "END INDEXED_DATA" ? ano_end_indexed_data
-             : v.substr(0, 8) == "END DATA"        ? ano_end_data
-                                                   : ano_end_kimbel;
+      iano = line.substr(0, 16) == "END INDEXED_DATA" ? ano_end_indexed_data
+             : line.substr(0, 8) == "END DATA"        ? ano_end_data
+                                                      : ano_end_kimbel;
       return;
     }
-    utilitylib::read_text(line, dataformat, datim[s], fen, sph[s], xfo[s], yfo[s], zfo[s]);
+    utilitylib::read_text({line, line_length}, dataformat, datim[s], fen, sph[s], xfo[s], yfo[s],
+                          zfo[s]);
   }
 
-  if (iseq > 1 && std::fabs(fen - run.fenpre) > fen / 1000.0f) {
+  if (iseq > 1 && std::fabs(fen - fenpre) > fen / 1000.0f) {
     iano = ano_rate_changed;
     return;
   }
-  run.fenpre = fen;
+  fenpre = fen;
 
   if (n < 2) {
     // A single record has no interval: the rate read stands for the estimate.
     dfe = static_cast<double>(fen);
     sigfe = 0.0;
   } else {
-    cal_rate(run, iseq, datim, n, dfe, sigfe);
+    cal_rate(decoded, iseq, datim, n, dfe, sigfe);
   }
   if (dfe * 1.0e-6 > sigfe && std::fabs(static_cast<float>(dfe) - fen) > fen / 100.0f) {
     iano = ano_rate_not_conform;
     return;
   }
 
-  double secp = decode_time_of_day(run, datim[0]);
-  std::int32_t iyearp = run.iyear, imonp = run.imon, idayp = run.iday;
+  double secp = decode_time_of_day(decoded, datim[0]);
+  std::int32_t iyearp = decoded.iyear, imonp = decoded.imon, idayp = decoded.iday;
   for (std::int32_t k = 2; k <= n; ++k) {
-    const double t = decode_time_of_day(run, datim[static_cast<std::size_t>(k - 1)]);
-    if (run.iyear != iyearp || run.imon != imonp || run.iday != idayp) {
+    const double t = decode_time_of_day(decoded, datim[slot_of(k)]);
+    if (decoded.iyear != iyearp || decoded.imon != imonp || decoded.iday != idayp) {
       iano = ano_date_change;
       return;
     }
@@ -219,16 +220,16 @@ void r_window(run_state& run, int unit, std::span<fixed_text<29>> datim, std::sp
       iano = ano_discontinuity;
       return;
     }
-    iyearp = run.iyear;
-    imonp = run.imon;
-    idayp = run.iday;
+    iyearp = decoded.iyear;
+    imonp = decoded.imon;
+    idayp = decoded.iday;
     secp = t;
   }
 
   std::int32_t iax = 0, iay = 0, iaz = 0;
-  component_flags(run, xfo, yfo, zfo, n, nsatma, iax, iay, iaz);
+  component_flags(nbco, xfo, yfo, zfo, n, nsatma, iax, iay, iaz);
   iano = combination_code(iax, iay, iaz, 1);
-  component_flags(run, xfo, yfo, zfo, n, n, iax, iay, iaz);
+  component_flags(nbco, xfo, yfo, zfo, n, n, iax, iay, iaz);
   const std::int32_t nullity = combination_code(iax, iay, iaz, 8);
   if (nullity != 0) iano = nullity;
 }

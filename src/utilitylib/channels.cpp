@@ -15,6 +15,8 @@
 #include <string>
 #include <system_error>
 
+#include "fixed_text.hpp"
+
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -214,9 +216,7 @@ bool is_terminal(int fd) {
 }
 
 std::string trimmed_path(std::string_view path) {
-  std::size_t n = path.size();
-  while (n > 0 && path[n - 1] == ' ') --n;
-  return std::string(path.substr(0, n));
+  return std::string(path.substr(0, text_length(path)));
 }
 
 bool console_failed() { return console_out().fail() || console_err().fail(); }

@@ -10,6 +10,7 @@
 #include "formatted.hpp"
 #include "free_form.hpp"
 #include "int_conversion.hpp"
+#include "slots.hpp"
 #include "text_utils.hpp"
 
 namespace utilitylib {
@@ -92,7 +93,7 @@ void coforstr(std::string_view line, std::span<char> format) {
     strpos(token, "E", pE);
     strpos(token, "e", pe);
 
-    fixed_text<10>& slot = for_[static_cast<std::size_t>(k - 1)];
+    fixed_text<10>& slot = for_[slot_of(k)];
     slot.blank();
     if (w <= 99) {
       text_writer desc(slot);
@@ -120,9 +121,9 @@ void coforstr(std::string_view line, std::span<char> format) {
   out.put('(');
   int i = 1;
   while (i <= k - 1) {
-    const fixed_text<10>& slot = for_[static_cast<std::size_t>(i - 1)];
+    const fixed_text<10>& slot = for_[slot_of(i)];
     int run = 1;
-    while (i + run <= k - 1 && for_[static_cast<std::size_t>(i + run - 1)] == slot) ++run;
+    while (i + run <= k - 1 && for_[slot_of(i + run)] == slot) ++run;
     // A run too long for a two-digit count is left out, count and descriptor.
     if (run <= 99) {
       out.put_count(run);
@@ -170,7 +171,7 @@ void cbestfor(float value, std::span<char> format) {
   // The six decimals stand in columns 4 to 9.
   int s = 0;
   for (int i = 1; i <= 6; ++i) {
-    if (mantissa[static_cast<std::size_t>(3 + i - 1)] != '0') s = i;
+    if (mantissa[slot_of(3 + i)] != '0') s = i;
   }
   // A mantissa that rounds up to 1.000000 belongs to the next power of ten
   // (0.1 with n + 1) where, counted as having no decimals, it would give an
@@ -250,7 +251,7 @@ void int_to_char(std::int32_t value, std::span<char> text, int& length) {
     }
   }
   if (value < 0) width = width + 1;
-  const fixed_text<8> fmt(formats[static_cast<std::size_t>(width - 1)]);
+  const fixed_text<8> fmt(formats[slot_of(width)]);
   write_text(text, fmt, value);
   strlen(std::string_view(text.data(), text.size()), length);
 }

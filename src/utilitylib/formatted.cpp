@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -126,8 +127,9 @@ bool edit_special(std::string& out, double value, int w) {
   return true;
 }
 
-// Rounds m >= 0 to n significant digits (any n >= 1) into digits[0..n-1].
-void round_digits(double m, int n, char* digits, int& exponent) {
+// Rounds m >= 0 to n significant digits (any n >= 1) into digits[0..n-1],
+// from the digits the library prints exactly.
+void round_digits_exact(double m, int n, char* digits, int& exponent) {
   if (m == 0.0) {
     std::memset(digits, '0', static_cast<std::size_t>(n));
     exponent = 0;
@@ -157,6 +159,110 @@ void round_digits(double m, int n, char* digits, int& exponent) {
   }
   std::memset(digits + exact, '0', static_cast<std::size_t>(n - exact));
   exponent = x + 1;
+}
+
+// The powers of ten that a double holds exactly.
+constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint32_t integer_powers[] = {1,      10,      100,      1000,      10000,
+                                            100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr int product_digit_limit = 9;
+
+// m times 10^k in one correctly rounded operation; false for a power of ten
+// that a double does not hold exactly.
+bool scaled_by_power(double m, int k, double& p) {
+  constexpr int top = static_cast<int>(std::size(exact_powers)) - 1;
+  if (k < -top || k > top) return false;
+  p = k >= 0 ? m * exact_powers[k] : m / exact_powers[-k];
+  return true;
+}
+
+// Rounds a normal m > 0 to n <= 9 significant digits through p, the one
+// correctly rounded product of m and 10^(n-e), where 10^(e-1) <= m < 10^e.
+// p lies below 2^30, within 2^-24 of the exact product, so the two round
+// alike unless p is that near a tie; near one, for subnormals and beyond the
+// exact powers of ten the result is false and the exact path decides. An
+// exponent e one off still gives the digits of the exact path once p lies in
+// [10^(n-1), 10^n): the exact product is then within 2^-24 of that range,
+// where both paths round to 10^(n-1) at the same exponent.
+bool round_digits_by_product(double m, int n, char* digits, int& exponent) {
+  const auto biased = static_cast<int>((std::bit_cast<std::uint64_t>(m) >> 52) & 0x7ff);
+  if (biased == 0) return false;
+  // With 2^b <= m < 2^(b+1), floor(b log10 2) + 1 is e or one below it.
+  const int b = biased - 1023;
+  int e = ((b * 78913) >> 18) + 1;
+  double p = 0;
+  if (!scaled_by_power(m, n - e, p)) return false;
+  if (p >= exact_powers[n]) {
+    ++e;
+    if (!scaled_by_power(m, n - e, p)) return false;
+  }
+  if (!(p >= exact_powers[n - 1] && p < exact_powers[n])) return false;
+  const auto whole = static_cast<std::uint32_t>(p);
+  const double fraction = p - static_cast<double>(whole);
+  if (std::fabs(fraction - 0.5) <= 0x1p-20) return false;
+  std::uint32_t v = whole + (fraction > 0.5 ? 1 : 0);
+  if (v == integer_powers[n]) {
+    v = integer_powers[n - 1];
+    ++e;
+  }
+  for (int i = n; i-- > 0;) {
+    digits[i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  exponent = e;
+  return true;
+}
+
+// Rounds m >= 0 to n significant digits (any n >= 1) into digits[0..n-1].
+void round_digits(double m, int n, char* digits, int& exponent) {
+  if (m != 0.0 && n <= product_digit_limit && round_digits_by_product(m, n, digits, exponent)) {
+    return;
+  }
+  round_digits_exact(m, n, digits, exponent);
+}
+
+// Writes Ew.d of a finite value into the w characters at field.
+void put_exponent(char* field, double value, int w, int d) {
+  const auto asterisks = [&] { std::memset(field, '*', static_cast<std::size_t>(w)); };
+  if (d < 1) {
+    // No significant digit can be shown.
+    asterisks();
+    return;
+  }
+  const bool minus = value < 0;
+  const std::int64_t full = (minus ? 1 : 0) + 2 + static_cast<std::int64_t>(d) + 4;
+  std::int64_t len = full;
+  if (len > w) len = full - 1;
+  if (len > w) {
+    asterisks();
+    return;
+  }
+  char* c = field;
+  std::memset(c, ' ', static_cast<std::size_t>(w - len));
+  c += w - len;
+  if (minus) *c++ = '-';
+  if (len == full) *c++ = '0';
+  *c++ = '.';
+  // The digits go straight into the field.
+  const int exact = std::min(d, exact_digit_limit);
+  int e = 0;
+  round_digits(std::fabs(value), exact, c, e);
+  c += exact;
+  std::memset(c, '0', static_cast<std::size_t>(d - exact));
+  c += d - exact;
+  const int ae = e < 0 ? -e : e;
+  if (ae > 999) {
+    asterisks();
+    return;
+  }
+  // Exponents of three digits give up the letter to keep the field width.
+  if (ae <= 99) *c++ = 'E';
+  *c++ = e < 0 ? '-' : '+';
+  if (ae > 99) *c++ = static_cast<char>('0' + ae / 100);
+  *c++ = static_cast<char>('0' + ae / 10 % 10);
+  *c = static_cast<char>('0' + ae % 10);
 }
 
 }  // namespace
@@ -232,49 +338,18 @@ void edit_fixed(std::string& out, double value, int w, int d) {
 
 void edit_exponent(std::string& out, double value, int w, int d) {
   if (edit_special(out, value, w)) return;
-  if (d < 1) {
-    // No significant digit can be shown.
-    append_asterisks(out, w);
-    return;
-  }
-  const double m = std::fabs(value);
-  const int exact = std::min(d, exact_digit_limit);
-  char digits[exact_digit_limit];
-  int e = 0;
-  round_digits(m, exact, digits, e);
-  const int ae = e < 0 ? -e : e;
-  if (ae > 999) {
-    append_asterisks(out, w);
-    return;
-  }
-  const bool minus = value < 0;
-  const std::int64_t full = (minus ? 1 : 0) + 2 + static_cast<std::int64_t>(d) + 4;
-  std::int64_t len = full;
-  if (len > w) len = full - 1;
-  if (len > w) {
-    append_asterisks(out, w);
-    return;
-  }
-  // The characters around the digits are gathered first and appended at once.
-  char head[3];
-  std::size_t nh = 0;
-  if (minus) head[nh++] = '-';
-  if (len == full) head[nh++] = '0';
-  head[nh++] = '.';
-  char tail[5];
-  std::size_t nt = 0;
-  // Exponents of three digits give up the letter to keep the field width.
-  if (ae <= 99) tail[nt++] = 'E';
-  tail[nt++] = e < 0 ? '-' : '+';
-  if (ae > 99) tail[nt++] = static_cast<char>('0' + ae / 100);
-  tail[nt++] = static_cast<char>('0' + ae / 10 % 10);
-  tail[nt++] = static_cast<char>('0' + ae % 10);
-  out.append(static_cast<std::size_t>(w - len), ' ');
-  out.append(head, nh);
-  out.append(digits, static_cast<std::size_t>(exact));
-  out.append(static_cast<std::size_t>(d - exact), '0');
-  out.append(tail, nt);
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(w));
+  put_exponent(out.data() + at, value, w, d);
 }
+
+namespace detail {
+
+void round_significant_exact(double m, int n, char* digits, int& exponent) {
+  round_digits_exact(m, n, digits, exponent);
+}
+
+}  // namespace detail
 
 }  // namespace utilitylib
 
@@ -316,6 +391,13 @@ struct node {
   bool pure_skip = false;  // group made only of nX and such groups
 };
 
+// A data descriptor of a plain format (below), with the columns that the nX
+// before it skip.
+struct plain_field {
+  std::size_t node;
+  std::int64_t skip;
+};
+
 struct parsed_format {
   std::vector<node> nodes;  // nodes[0] and the last node: the outer parentheses
   std::string literals;
@@ -325,7 +407,15 @@ struct parsed_format {
   std::size_t depth = 0;         // deepest nesting of inner groups
   const char* reason = nullptr;  // a malformed text: the reason and its column
   std::size_t column = 0;
+  // A format of data descriptors and nX alone, without literal or "/": the
+  // fields of its first record (at most plain_limit) in the order the walk
+  // takes them. A statement with no more items than these transfers them in
+  // that order and does nothing else, so it is read without the walk.
+  bool plain = false;
+  std::vector<plain_field> fields;
 };
+
+constexpr std::size_t plain_limit = 64;
 
 bool is_digit_char(char c) { return c >= '0' && c <= '9'; }
 char upper_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -604,9 +694,11 @@ struct key_hash {
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+void find_plain_fields(parsed_format& f);
+
 // Each distinct format text is parsed once for the whole process; the few
-// texts used last are found again without hashing, since statements often
-// alternate between two formats.
+// texts used last are found again without hashing, the last one first, since
+// statements often repeat one format or alternate between two.
 const parsed_format& parsed(std::string_view format) {
   static std::unordered_map<std::string, std::unique_ptr<parsed_format>, key_hash, std::equal_to<>>
       cache;
@@ -614,24 +706,34 @@ const parsed_format& parsed(std::string_view format) {
     const parsed_format* f = nullptr;
     std::string key;
   };
-  static std::array<recent_format, 4> recent;
-  static std::size_t next_slot = 0;
+  static std::array<recent_format, 4> slots;
+  // The slots in order of use, the last one used first.
+  static std::array<recent_format*, 4> recent = {&slots[0], &slots[1], &slots[2], &slots[3]};
+  const auto to_front = [](std::size_t i) {
+    const auto at = recent.begin() + static_cast<std::ptrdiff_t>(i);
+    std::rotate(recent.begin(), at, at + 1);
+  };
   // A well-formed key ends at its closing parenthesis, so a text that begins
   // with it has that key.
-  for (const recent_format& r : recent) {
-    if (r.f != nullptr && r.f->reason == nullptr && format.starts_with(r.key)) return *r.f;
+  for (std::size_t i = 0; i < recent.size(); ++i) {
+    const recent_format& r = *recent[i];
+    if (r.f != nullptr && r.f->reason == nullptr && format.starts_with(r.key)) {
+      if (i > 0) to_front(i);
+      return *r.f;
+    }
   }
   const std::string_view key = format_key(format);
   auto it = cache.find(key);
   if (it == cache.end()) {
     auto f = std::make_unique<parsed_format>();
-    format_parser(key, *f).parse();
+    if (format_parser(key, *f).parse()) find_plain_fields(*f);
     it = cache.emplace(std::string(key), std::move(f)).first;
   }
-  recent_format& slot = recent[next_slot];
-  next_slot = (next_slot + 1) % recent.size();
+  // The text used longest ago gives up its place.
+  recent_format& slot = *recent.back();
   slot.f = it->second.get();
   slot.key.assign(key);
+  to_front(recent.size() - 1);
   return *slot.f;
 }
 
@@ -747,6 +849,44 @@ int walk(const parsed_format& f, std::span<const item> items, H& h) {
         break;
     }
   }
+}
+
+// Takes down the transfers of a walk with the skips before each, instead of
+// doing them; a literal, a "/" or the restart ends it.
+class field_recorder {
+ public:
+  explicit field_recorder(parsed_format& f) : f_(f) {}
+  int data(const node& n, const item&, std::size_t, int) {
+    f_.fields.push_back({static_cast<std::size_t>(&n - f_.nodes.data()), skip_});
+    skip_ = 0;
+    return 0;
+  }
+  void skip(std::int64_t n) { skip_ = saturated_sum(skip_, n); }
+  int literal(std::string_view) { return 1; }
+  int slash() { return 1; }
+  int exhausted() { return 1; }
+
+ private:
+  parsed_format& f_;
+  std::int64_t skip_ = 0;
+};
+
+void find_plain_fields(parsed_format& f) {
+  for (const node& n : f.nodes) {
+    if (n.kind == op::literal || n.kind == op::slash) return;
+  }
+  // Stand-in items enough for plain_limit fields: the walk takes the same
+  // steps whatever the items are, until they run out.
+  const item stand_in{item_kind::real, nullptr, plain_limit, 0};
+  field_recorder r(f);
+  walk(f, std::span<const item>(&stand_in, 1), r);
+  f.plain = true;
+}
+
+std::size_t element_count(std::span<const item> items) {
+  std::size_t n = 0;
+  for (const item& it : items) n += it.count;
+  return n;
 }
 
 const char* kind_name(item_kind k) {
@@ -920,9 +1060,98 @@ int read_integer(std::string_view field, std::int32_t& value) {
 // rounded correctly; the rest only counts, and marks whether it was zero.
 constexpr std::size_t kept_digit_limit = 800;
 
-// Reads an F or E field with d implied decimals; false when it is no number.
+// The widest integers and the powers of ten that a float and a double hold
+// exactly: a decimal within them is one correctly rounded division or
+// multiplication away from its nearest value.
 template <class T>
-bool read_real(std::string_view field, std::int64_t d, T& value) {
+struct exact_decimal;
+template <>
+struct exact_decimal<float> {
+  static constexpr std::uint64_t mantissa = std::uint64_t{1} << 24;
+  static constexpr float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                     1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+};
+template <>
+struct exact_decimal<double> {
+  static constexpr std::uint64_t mantissa = std::uint64_t{1} << 53;
+  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+};
+
+// Reads the usual shape of an F or E field: blanks around a sign, digits with
+// at most one point and an exponent, no blank inside, the digits and the
+// power of ten exact in T. False for anything else, which read_real then reads.
+template <class T>
+bool read_exact_real(std::string_view field, std::int64_t d, T& value) {
+  using exact = exact_decimal<T>;
+  const char* c = field.data();
+  const char* end = c + field.size();
+  while (c != end && *c == ' ') ++c;
+  while (end != c && end[-1] == ' ') --end;
+  bool neg = false;
+  if (c != end && (*c == '+' || *c == '-')) {
+    neg = *c == '-';
+    ++c;
+  }
+  // The digits are counted, so that a mantissa that wrapped around is refused.
+  std::uint64_t mantissa = 0;
+  const auto take_digits = [&] {
+    const char* first = c;
+    for (; c != end; ++c) {
+      const unsigned digit = static_cast<unsigned char>(*c) - unsigned{'0'};
+      if (digit > 9) break;
+      mantissa = mantissa * 10 + digit;
+    }
+    return c - first;
+  };
+  std::int64_t count = take_digits();
+  const bool point = c != end && *c == '.';
+  // Without a point the field carries d implied decimals.
+  std::int64_t scale = -d;
+  if (point) {
+    ++c;
+    scale = -take_digits();
+    count -= scale;
+  }
+  if (count == 0 || count > 19 || mantissa > exact::mantissa) return false;
+  if (c != end) {
+    // The exponent: a letter and an optional sign, or a sign; then 1 to 3 digits.
+    const char k = *c++;
+    bool eneg = false;
+    if (k == 'E' || k == 'e' || k == 'D' || k == 'd') {
+      if (c != end && (*c == '+' || *c == '-')) eneg = *c++ == '-';
+    } else if (k == '+' || k == '-') {
+      eneg = k == '-';
+    } else {
+      return false;
+    }
+    if (c == end || end - c > 3) return false;
+    std::int64_t ex = 0;
+    for (; c != end; ++c) {
+      const unsigned digit = static_cast<unsigned char>(*c) - unsigned{'0'};
+      if (digit > 9) return false;
+      ex = ex * 10 + digit;
+    }
+    scale += eneg ? -ex : ex;
+  }
+  constexpr auto top = static_cast<std::int64_t>(std::size(exact::powers)) - 1;
+  if (scale < -top || scale > top) return false;
+  T v = static_cast<T>(mantissa);
+  if (scale < 0) {
+    v /= exact::powers[static_cast<std::size_t>(-scale)];
+  } else {
+    v *= exact::powers[static_cast<std::size_t>(scale)];
+  }
+  value = neg ? -v : v;
+  return true;
+}
+
+// Reads an F or E field with d implied decimals in any shape, through the
+// digits kept and the library's correctly rounded conversion; false when it
+// is no number.
+template <class T>
+bool read_any_real(std::string_view field, std::int64_t d, T& value) {
   std::size_t i = 0;
   const auto next = [&]() -> int {
     while (i < field.size() && field[i] == ' ') ++i;
@@ -1008,11 +1237,19 @@ bool read_real(std::string_view field, std::int64_t d, T& value) {
   return true;
 }
 
-// Reads the fields of one input statement from its records.
+// Reads an F or E field with d implied decimals; false when it is no number.
+template <class T>
+bool read_real(std::string_view field, std::int64_t d, T& value) {
+  return read_exact_real(field, d, value) || read_any_real(field, d, value);
+}
+
+// Reads the fields of one input statement from its records. A text record
+// ends at its declared length, blanks standing after its characters; a file
+// record ends with its characters.
 class record_reader {
  public:
-  record_reader(unit u, read_handling h, std::string_view rec, bool text)
-      : u_(u), h_(h), rec_(rec), text_(text) {}
+  record_reader(unit u, read_handling h, std::string_view rec, std::size_t end, bool text)
+      : u_(u), h_(h), rec_(rec), end_(end), text_(text) {}
 
   // The status of a failure its handling covers; fatal otherwise.
   int fail(bool end_of_file, std::string_view reason) {
@@ -1026,6 +1263,7 @@ class record_reader {
   int first_record() {
     if (text_) return 0;
     if (read_record(u_, rec_) != read_ok) return fail(true, "End of file");
+    end_ = rec_.size();
     return 0;
   }
 
@@ -1035,11 +1273,12 @@ class record_reader {
     const std::int64_t w =
         (n.kind == op::a && n.w == 0) ? static_cast<std::int64_t>(it.length) : n.w;
     // A text record ends the input at its end; a file record is padded with blanks.
-    if (text_ && pos_ == rec_.size()) return fail(true, "End of file");
-    const std::size_t present = static_cast<std::size_t>(
-        std::min<std::int64_t>(w, static_cast<std::int64_t>(rec_.size() - pos_)));
-    const std::string_view field = rec_.substr(pos_, present);
-    pos_ += present;
+    if (text_ && pos_ == end_) return fail(true, "End of file");
+    const std::size_t columns = static_cast<std::size_t>(
+        std::min<std::int64_t>(w, static_cast<std::int64_t>(end_ - pos_)));
+    // The blanks after the characters of a text record count as missing.
+    const std::string_view field = rec_.substr(std::min(pos_, rec_.size()), columns);
+    pos_ += columns;
     switch (n.kind) {
       case op::a:
         read_text_field(field, w, static_cast<char*>(it.data) + k * it.length, it.length);
@@ -1060,11 +1299,12 @@ class record_reader {
   }
   void skip(std::int64_t n) {
     pos_ += static_cast<std::size_t>(
-        std::min<std::int64_t>(n, static_cast<std::int64_t>(rec_.size() - pos_)));
+        std::min<std::int64_t>(n, static_cast<std::int64_t>(end_ - pos_)));
   }
   int literal(std::string_view) { return fail(false, "Constant string in input format"); }
   int slash() {
     if (text_ || read_record(u_, rec_) != read_ok) return fail(true, "End of file");
+    end_ = rec_.size();
     pos_ = 0;
     return 0;
   }
@@ -1082,20 +1322,34 @@ class record_reader {
     if (w >= len) from = w - len;
     const std::int64_t n = std::min(std::max<std::int64_t>(present - from, 0), len);
     // The item may share its characters with the record being read.
-    std::memmove(dest, field.data() + from, static_cast<std::size_t>(n));
+    if (n > 0) std::memmove(dest, field.data() + from, static_cast<std::size_t>(n));
     std::memset(dest + n, ' ', static_cast<std::size_t>(len - n));
   }
 
   unit u_;
   read_handling h_;
   std::string_view rec_;
+  std::size_t end_;
   std::size_t pos_ = 0;
   bool text_;
 };
 
+// Reads a statement along the plain fields of its format: the transfers and
+// skips of the walk, in its order, without going through the format.
+int read_plain(const parsed_format& f, std::span<const item> items, record_reader& r) {
+  item_cursor cur(items);
+  for (const plain_field& p : f.fields) {
+    if (cur.done()) break;
+    r.skip(p.skip);
+    if (const int st = r.data(f.nodes[p.node], cur.items[cur.i], cur.k, cur.number)) return st;
+    cur.next();
+  }
+  return 0;
+}
+
 // Reads one statement: the format first, then its records.
 int read_statement(record_reader& r, const unit& u, read_handling h, std::string_view format,
-                   std::span<const item> items) {
+                   std::span<const item> items, bool plain = true) {
   const parsed_format& f = parsed(format);
   if (f.reason != nullptr) {
     if (h == read_handling::status || h == read_handling::error_branch) return 1;
@@ -1103,6 +1357,7 @@ int read_statement(record_reader& r, const unit& u, read_handling h, std::string
   }
   if (!f.has_data && has_items(items)) return r.exhausted();
   if (const int st = r.first_record()) return st;
+  if (plain && f.plain && element_count(items) <= f.fields.size()) return read_plain(f, items, r);
   return walk(f, items, r);
 }
 
@@ -1129,15 +1384,39 @@ void write_text_items(text_record rec, std::string_view format, std::span<const 
 
 int read_formatted_items(unit u, read_handling h, std::string_view format,
                          std::span<const item> items) {
-  record_reader r(u, h, {}, false);
+  record_reader r(u, h, {}, 0, false);
   return read_statement(r, u, h, format, items);
 }
 
 int read_text_items(text_source src, read_handling h, std::string_view format,
                     std::span<const item> items) {
   const unit u(internal_unit, src.where);
-  record_reader r(u, h, src.chars, true);
+  record_reader r(u, h, src.chars, src.length, true);
   return read_statement(r, u, h, format, items);
 }
+
+namespace detail {
+
+bool read_exact_real(std::string_view field, std::int64_t d, float& value) {
+  return utilitylib::read_exact_real(field, d, value);
+}
+bool read_exact_real(std::string_view field, std::int64_t d, double& value) {
+  return utilitylib::read_exact_real(field, d, value);
+}
+bool read_any_real(std::string_view field, std::int64_t d, float& value) {
+  return utilitylib::read_any_real(field, d, value);
+}
+bool read_any_real(std::string_view field, std::int64_t d, double& value) {
+  return utilitylib::read_any_real(field, d, value);
+}
+
+int read_text_items_walked(text_source src, read_handling h, std::string_view format,
+                           std::span<const item> items) {
+  const unit u(internal_unit, src.where);
+  record_reader r(u, h, src.chars, src.length, true);
+  return read_statement(r, u, h, format, items, false);
+}
+
+}  // namespace detail
 
 }  // namespace utilitylib

@@ -106,19 +106,28 @@ struct text_record {
       : chars(s), where(w) {}
 };
 
+// A text read as one record: its characters, then blanks up to its declared
+// length.
 struct text_source {
   std::string_view chars;
+  std::size_t length;
   std::source_location where;
   template <std::size_t N>
   text_source(const fixed_text<N>& t,  // NOLINT: implicit
               std::source_location w = std::source_location::current())
-      : chars(t.view()), where(w) {}
+      : chars(t.view()), length(N), where(w) {}
   text_source(std::string_view s,  // NOLINT: implicit
               std::source_location w = std::source_location::current())
-      : chars(s), where(w) {}
+      : chars(s), length(s.size()), where(w) {}
   text_source(const char* s,  // NOLINT: implicit
               std::source_location w = std::source_location::current())
-      : chars(s), where(w) {}
+      : chars(s), length(chars.size()), where(w) {}
+  // The text of n characters that the characters of s, cut to n, begin and
+  // blanks fill: what "(a)" would read from a record into a text of n
+  // characters, without the copy.
+  text_source(std::string_view s, std::size_t n,
+              std::source_location w = std::source_location::current())
+      : chars(s.substr(0, n)), length(n), where(w) {}
 };
 
 // The non-template statements behind the templates below.
@@ -181,6 +190,29 @@ int read_text(text_source src, read_handling h, std::string_view format, T&... i
   const std::array<item, sizeof...(T)> list{detail::item_of(items)...};
   return read_text_items(src, h, format, list);
 }
+
+namespace detail {
+
+// The two readers behind an F or E input field with d implied decimals, held
+// to each other by the tests: the exact one takes the usual shape of a field
+// whose digits and power of ten are exact in the item's precision, and is
+// false when it leaves the field to the general one; the general one takes
+// every field and is false for one that is no number.
+bool read_exact_real(std::string_view field, std::int64_t d, float& value);
+bool read_exact_real(std::string_view field, std::int64_t d, double& value);
+bool read_any_real(std::string_view field, std::int64_t d, float& value);
+bool read_any_real(std::string_view field, std::int64_t d, double& value);
+
+// read_text_items through the walk of the format alone, never along the
+// fields recorded for a plain format.
+int read_text_items_walked(text_source src, read_handling h, std::string_view format,
+                           std::span<const item> items);
+
+// round_significant from the digits the library prints exactly, never from
+// the quicker product with a power of ten.
+void round_significant_exact(double m, int n, char* digits, int& exponent);
+
+}  // namespace detail
 
 // Output conversions shared with free-form writing. Each appends exactly w
 // characters to out (w asterisks when the field cannot hold the value).

@@ -11,6 +11,7 @@
 #include "formatted.hpp"
 #include "free_form.hpp"
 #include "int_conversion.hpp"
+#include "slots.hpp"
 #include "text_utils.hpp"
 
 namespace utilitylib {
@@ -247,8 +248,8 @@ void clean_datiso(std::string_view datiso, std::span<char> datpat) {
     return;
   }
   // A letter that lies beyond a shorter datpat was cut off with the copy.
-  if (static_cast<std::size_t>(nt) <= datpat.size()) datpat[static_cast<std::size_t>(nt) - 1] = ' ';
-  if (static_cast<std::size_t>(nz) <= datpat.size()) datpat[static_cast<std::size_t>(nz) - 1] = ' ';
+  if (static_cast<std::size_t>(nt) <= datpat.size()) datpat[slot_of(nt)] = ' ';
+  if (static_cast<std::size_t>(nz) <= datpat.size()) datpat[slot_of(nz)] = ' ';
 }
 
 void encode_datpat(int iyear, int imonth, int iday, int ih, int im, int is, int ims, int imc,

@@ -14,6 +14,7 @@
 #include "channels.hpp"
 #include "formatted.hpp"
 #include "free_form.hpp"
+#include "slots.hpp"
 
 namespace utilitylib {
 
@@ -157,7 +158,7 @@ void vec_xyz(std::span<const float> vecti, std::span<float> xini, std::span<floa
              std::span<float> zini, std::int32_t n) {
   const std::int32_t m = count_within(n, {vecti.size() / 3, xini.size(), yini.size(), zini.size()});
   for (std::int32_t i = 1; i <= m; ++i) {
-    const std::size_t k = 3 * static_cast<std::size_t>(i - 1);
+    const std::size_t k = 3 * slot_of(i);
     xini[i - 1] = vecti[k];
     yini[i - 1] = vecti[k + 1];
     zini[i - 1] = vecti[k + 2];
@@ -168,7 +169,7 @@ void xyz_vec(std::span<const float> xini, std::span<const float> yini,
              std::span<const float> zini, std::span<float> vecti, std::int32_t n) {
   const std::int32_t m = count_within(n, {xini.size(), yini.size(), zini.size(), vecti.size() / 3});
   for (std::int32_t i = 1; i <= m; ++i) {
-    const std::size_t k = 3 * static_cast<std::size_t>(i - 1);
+    const std::size_t k = 3 * slot_of(i);
     vecti[k] = xini[i - 1];
     vecti[k + 1] = yini[i - 1];
     vecti[k + 2] = zini[i - 1];

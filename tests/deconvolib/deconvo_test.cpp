@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console_scope.hpp"
+#include "support/console.hpp"
 #include "deconvo.hpp"
 #include "gainant.hpp"
 
@@ -25,7 +25,7 @@ using cplx = std::complex<float>;
 using cdbl = std::complex<double>;
 using deconvolib::deconvo;
 using deconvolib::filtond;
-using utilitylib_test::console;
+using tervok_test::console;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -248,7 +248,7 @@ TEST_F(DeconvoGainant, KeptDivisorsGiveTheBytesLinesAndStopsOfEveryCall) {
         std::vector<cplx> s(static_cast<std::size_t>(w.n));
         console con;
         g_gainant_calls = 0;
-        const int status = utilitylib_test::end_status([&] {
+        const int status = tervok_test::end_status([&] {
           deconvo(x, s, w.n, 0.0f, w.fe / 2.0f, w.fe, counted_gainant, ix, w.path, 0.0f,
                   kept ? gainantlib::gainant_generation : nullptr);
         });
@@ -335,7 +335,7 @@ TEST(Deconvo, RefusedLengthEndsTheRunBeforeTouchingTheArrays) {
     std::vector<float> x(n == 64 ? 32 : 8, 1.0f);
     std::vector<cplx> s(x.size(), cplx(7.0f, 7.0f));
     console con;
-    EXPECT_EQ(utilitylib_test::end_status([&] {
+    EXPECT_EQ(tervok_test::end_status([&] {
                 deconvo(x, s, n, 0.0f, 4.0f, 8.0f, unit_provider, 1, "cal", 0.0f);
               }),
               2);
@@ -413,7 +413,7 @@ TEST(Filtond, RefusedLengthEndsTheRunWhenTheFilterRuns) {
   std::vector<float> x(8, 1.0f);
   std::vector<cplx> s(8);
   console con;
-  EXPECT_EQ(utilitylib_test::end_status([&] { filtond(x, s, 6, 0.0f, 8.0f, 0.0625f, 0); }), 2);
+  EXPECT_EQ(tervok_test::end_status([&] { filtond(x, s, 6, 0.0f, 8.0f, 0.0625f, 0); }), 2);
   EXPECT_EQ(x, std::vector<float>(8, 1.0f));
   // A length of 0 makes the step infinite: the filter declines before any access.
   console con2;

@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "awkward_series.hpp"
-#include "console_scope.hpp"
+#include "channels.hpp"
+#include "support/awkward_series.hpp"
+#include "support/console.hpp"
 #include "spectral.hpp"
 
 namespace {
@@ -150,15 +151,15 @@ TEST(Fftpatn, SameBitsAsTheStepsWrittenOut) {
                 64, 2, 8192, 4}) {
     SCOPED_TRACE("n = " + std::to_string(n));
     const auto size = static_cast<std::size_t>(n);
-    const std::vector<float> re = utilitylib_test::awkward_series(size, seed++);
-    const std::vector<float> im = utilitylib_test::awkward_series(size, seed++);
+    const std::vector<float> re = tervok_test::awkward_series(size, seed++);
+    const std::vector<float> im = tervok_test::awkward_series(size, seed++);
     std::vector<cplx> x(size);
     for (std::size_t k = 0; k < size; ++k) x[k] = {re[k], im[k]};
     for (int flag : {1, -1, 1}) {
       SCOPED_TRACE("flag = " + std::to_string(flag));
       std::vector<cplx> s = x;
       fftpatn(s, n, flag);
-      EXPECT_EQ(utilitylib_test::bits_differing(bits(s), bits(stages_written_out(x, n, flag))), 0u);
+      EXPECT_EQ(tervok_test::bits_differing(bits(s), bits(stages_written_out(x, n, flag))), 0u);
     }
   }
 }
@@ -225,10 +226,10 @@ TEST(Fftpatn, RefusedLengthsEndTheRunWithStatusTwo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("n = " + std::to_string(c.n));
-    utilitylib_test::console con;
+    tervok_test::console con;
     std::vector<cplx> s(c.size, cplx(1.0f, 2.0f));
     const std::vector<cplx> before = s;
-    EXPECT_EQ(utilitylib_test::end_status([&] { fftpatn(s, c.n, 1); }), 2);
+    EXPECT_EQ(tervok_test::end_status([&] { fftpatn(s, c.n, 1); }), 2);
     const std::string err = con.err.str();
     EXPECT_EQ(err.substr(err.find('\n') + 1), c.reason);
     EXPECT_EQ(err.rfind("At line ", 0), 0u);
@@ -508,9 +509,9 @@ TEST(Corgain, NothingKeptFromALoadOrAStop) {
   for (const Call& c : calls) {
     SCOPED_TRACE(c.what);
     std::vector<cplx> s = spectrum;
-    utilitylib_test::console con;
+    tervok_test::console con;
     g_calls = 0;
-    const int status = utilitylib_test::end_status([&] {
+    const int status = tervok_test::end_status([&] {
       deconvolib::corgain(s, n, c.fe / n, c.fe, loading_provider, 2, c.path, test_generation);
     });
     EXPECT_EQ(g_calls, c.calls);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "awkward_series.hpp"
-#include "console_scope.hpp"
+#include "support/awkward_series.hpp"
+#include "support/console.hpp"
 #include "numeric.hpp"
 #include "free_form.hpp"
 #include "spin_tone.hpp"
@@ -15,7 +15,7 @@
 namespace {
 
 using namespace deconvolib;
-using utilitylib_test::console;
+using tervok_test::console;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -375,9 +375,9 @@ TEST(Detrend, AxesSmoothedSideBySideAsOneAfterTheOther) {
   for (const std::int32_t n : {75, 301, 2048}) {
     SCOPED_TRACE(n);
     const auto size = static_cast<std::size_t>(n);
-    const std::vector<float> raw[3] = {utilitylib_test::awkward_series(size, 11u),
-                                       utilitylib_test::awkward_series(size, 22u),
-                                       utilitylib_test::awkward_series(size, 33u)};
+    const std::vector<float> raw[3] = {tervok_test::awkward_series(size, 11u),
+                                       tervok_test::awkward_series(size, 22u),
+                                       tervok_test::awkward_series(size, 33u)};
     for (const bool x_trend_in_y : {false, true}) {
       SCOPED_TRACE(x_trend_in_y ? "trend of x kept in y" : "trends apart");
       // What the detrend does one axis after the other, with the routines it calls.
@@ -407,8 +407,8 @@ TEST(Detrend, AxesSmoothedSideBySideAsOneAfterTheOther) {
       EXPECT_EQ(length, nlis);
       for (int a = 0; a < 3; ++a) {
         SCOPED_TRACE(a);
-        EXPECT_EQ(utilitylib_test::bits_differing(got[a], want[a]), 0u);
-        EXPECT_EQ(utilitylib_test::bits_differing(got_tr[a], want_tr[a]), 0u);
+        EXPECT_EQ(tervok_test::bits_differing(got[a], want[a]), 0u);
+        EXPECT_EQ(tervok_test::bits_differing(got_tr[a], want_tr[a]), 0u);
       }
     }
   }

@@ -1,5 +1,7 @@
 # Runs the program once for a whole-program case and compares every output
-# with the case's expected files, byte for byte.
+# with the case's expected files, byte for byte. A result file that the run
+# writes and that expected/ does not list is an output that must not be
+# there: the case fails.
 #   CASE_DIR  the case: "stdin" holds the answers, "expected/" the outputs
 #             (stdout, stderr, status and any result file); every other
 #             file is an input, copied into the run folder
@@ -69,6 +71,12 @@ foreach(name IN LISTS expected_files)
   if(differ)
     list(APPEND failed "${name}")
     execute_process(COMMAND diff -u "${CASE_DIR}/expected/${name}" "${WORK_DIR}/${name}")
+  endif()
+endforeach()
+foreach(name IN ITEMS tervok.resu texydc.resu)
+  list(FIND expected_files "${name}" listed)
+  if(EXISTS "${WORK_DIR}/${name}" AND listed EQUAL -1)
+    list(APPEND failed "${name} (written, not expected)")
   endif()
 endforeach()
 if(failed)

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "channels.hpp"
-#include "console_capture.hpp"
+#include "support/console.hpp"
+#include "support/scratch_folder.hpp"
 #include "fixed_text.hpp"
 #include "gainant.hpp"
 
@@ -115,22 +116,11 @@ std::string block_head(const std::string& header) {
          line(pad72("  ---------------------------------------"));
 }
 
-class GainantTest : public ConsoleCapture {
+class GainantTest : public tervok_test::ConsoleTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("gainant_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    ConsoleCapture::SetUp();
     gainantlib::initcal(7, dir_.string());
     clear();
-  }
-  void TearDown() override {
-    utilitylib::close_all_channels();
-    ConsoleCapture::TearDown();
-    fs::remove_all(dir_);
   }
 
   std::string write_file(const std::string& name, const std::string& text) const {
@@ -142,7 +132,7 @@ class GainantTest : public ConsoleCapture {
     out_.str("");
     err_.str("");
   }
-  fs::path dir_;
+  tervok_test::scratch_folder dir_{"gainant_test"};
 };
 
 // ------------------------------------------------------------- initcal

@@ -5,15 +5,16 @@
 #include <cmath>
 #include <string>
 
-#include "console_scope.hpp"
+#include "support/console.hpp"
+#include "support/fields.hpp"
 #include "fixed_text.hpp"
 
 namespace {
 
 using utilitylib::fixed_text;
-using utilitylib_test::console;
-using utilitylib_test::end_status;
-using utilitylib_test::i11;
+using tervok_test::console;
+using tervok_test::end_status;
+using tervok_test::i11;
 
 // A free-form single-precision value after its separating blank.
 const std::string zero_f = "   0.000000    ";

@@ -8,13 +8,13 @@
 #include <climits>
 #include <cmath>
 
-#include "console_capture.hpp"
+#include "support/console.hpp"
 
 namespace {
 
 using namespace std::chrono;
 
-using EphemerisTest = ConsoleCapture;
+using EphemerisTest = tervok_test::ConsoleTest;
 
 constexpr double deg = 180.0 / 3.14159265358979323846;
 double in_degrees(double rad) { return rad * deg; }

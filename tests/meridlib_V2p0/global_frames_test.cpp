@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "console_capture.hpp"
+#include "support/console.hpp"
 #include "ephemeris.hpp"
 #include "time_state.hpp"
 #include "vector_checks.hpp"
@@ -16,7 +16,7 @@
 namespace {
 
 
-using GlobalFramesTest = ConsoleCapture;
+using GlobalFramesTest = tervok_test::ConsoleTest;
 
 using transform = void (*)(float, float, float, float&, float&, float&);
 using frame_checks::vec;

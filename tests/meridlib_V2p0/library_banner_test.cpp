@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <string>
 
-#include "console_scope.hpp"
+#include "support/console.hpp"
 #include "fixed_text.hpp"
 
 namespace {
 
-using utilitylib_test::console;
+using tervok_test::console;
 
 std::string in53(const std::string& s) { return s + std::string(53 - s.size(), ' '); }
 

@@ -5,14 +5,19 @@
 #include <array>
 #include <cmath>
 
-#include "console_capture.hpp"
+#include "support/console.hpp"
 #include "time_state.hpp"
 #include "vector_checks.hpp"
+
+// One test below sets the dipole axis by hand, which no setting of an epoch
+// gives exactly: it writes the time state's block itself.
+#define MERIDLIB_TIME_STATE_BLOCKS
+#include "time_state_internal.hpp"
 
 namespace {
 
 
-using LocalFramesTest = ConsoleCapture;
+using LocalFramesTest = tervok_test::ConsoleTest;
 
 using frame_checks::vec;
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "console_capture.hpp"
+#include "support/console.hpp"
 #include "fixed_text.hpp"
 
 namespace {
 
 using namespace std::chrono;
 
-using CalendarTest = ConsoleCapture;
+using CalendarTest = tervok_test::ConsoleTest;
 
 // Days from 1950-01-01 of a proleptic Gregorian date, in 64 bits, by the
 // civil-days algorithm (independent of the library and of <chrono>'s range).

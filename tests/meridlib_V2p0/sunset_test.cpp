@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console_capture.hpp"
+#include "support/console.hpp"
 #include "fixed_text.hpp"
 #include "local_frames.hpp"
 #include "time_state.hpp"
@@ -19,10 +19,10 @@ namespace {
 using utilitylib::fixed_text;
 
 // Every test starts as a fresh run: no time state, no dipole warning yet.
-class SunsetTest : public ConsoleCapture {
+class SunsetTest : public tervok_test::ConsoleTest {
  protected:
   void SetUp() override {
-    ConsoleCapture::SetUp();
+    tervok_test::ConsoleTest::SetUp();
     meridlib::reset_time_state();
   }
   std::string out() const { return out_.str(); }

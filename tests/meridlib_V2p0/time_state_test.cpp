@@ -6,24 +6,33 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "console_capture.hpp"
+#include "support/console.hpp"
 #include "ephemeris.hpp"
 
 namespace {
 
 
-using TimeStateTest = ConsoleCapture;
+using TimeStateTest = tervok_test::ConsoleTest;
 
 constexpr double deg = 180.0 / 3.14159265358979323846;
 double in_degrees(double rad) { return rad * deg; }
 
 using vec = std::array<double, 3>;
 
-template <std::size_t N>
-vec at(const std::array<float, N>& block, std::size_t k) {
+// Views of the blocks, through the library's getter.
+const std::span<const float> timp00 = meridlib::time_block(0), timp01 = meridlib::time_block(1),
+                             timp02 = meridlib::time_block(2), timp03 = meridlib::time_block(3),
+                             timp06 = meridlib::time_block(6), timp07 = meridlib::time_block(7),
+                             timp08 = meridlib::time_block(8), timp09 = meridlib::time_block(9),
+                             timp10 = meridlib::time_block(10), timp11 = meridlib::time_block(11),
+                             timp12 = meridlib::time_block(12), timp13 = meridlib::time_block(13),
+                             timp14 = meridlib::time_block(14), timp15 = meridlib::time_block(15);
+
+vec at(std::span<const float> block, std::size_t k) {
   return {block[k - 1], block[k], block[k + 1]};
 }
 double dot(const vec& a, const vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -33,12 +42,11 @@ vec cross(const vec& a, const vec& b) {
 
 // Every block of the time state, for comparing two settings.
 std::vector<float> snapshot() {
-  using namespace meridlib;
   std::vector<float> all;
-  auto add = [&](const auto& block) { all.insert(all.end(), block.begin(), block.end()); };
-  add(timp00), add(timp01), add(timp02), add(timp03), add(timp04), add(timp05), add(timp06);
-  add(timp07), add(timp08), add(timp09), add(timp10), add(timp11), add(timp12), add(timp13);
-  add(timp14), add(timp15);
+  for (int n = 0; n <= 15; ++n) {
+    const std::span<const float> block = meridlib::time_block(n);
+    all.insert(all.end(), block.begin(), block.end());
+  }
   return all;
 }
 
@@ -61,19 +69,18 @@ struct state_errors {
   double angles;
 };
 state_errors errors_of_state() {
-  using namespace meridlib;
   double f = 0;
   // GEI blocks, then GEO blocks.
   for (int geo = 0; geo < 2; ++geo) {
-    const auto& dirs = geo ? timp02 : timp01;
+    const auto dirs = geo ? timp02 : timp01;
     const vec s = at(dirs, 1);
     const vec d = at(dirs, 4);
     const vec e = at(dirs, 7);
     const vec gse_y = geo ? at(timp06, 1) : at(timp03, 4);
-    const auto& mag = geo ? timp12 : timp07;
-    const auto& sm = geo ? timp13 : timp08;
-    const auto& gsm = geo ? timp14 : timp09;
-    const auto& gsq = geo ? timp15 : timp10;
+    const auto mag = geo ? timp12 : timp07;
+    const auto sm = geo ? timp13 : timp08;
+    const auto gsm = geo ? timp14 : timp09;
+    const auto gsq = geo ? timp15 : timp10;
     f = std::max({f, triad_error(s, gse_y, e), triad_error(s, at(gsm, 1), at(gsm, 4)),
                   triad_error(s, at(gsq, 1), at(gsq, 4)), triad_error(at(mag, 1), at(mag, 4), d),
                   triad_error(at(sm, 1), at(sm, 4), d)});
@@ -122,28 +129,28 @@ TEST_F(TimeStateTest, DirectionsAreUnitAndGeoIsGeiTurnedBySiderealTime) {
   for (const auto& t : epochs) {
     SCOPED_TRACE(testing::Message() << t[0] << '-' << t[1] << '-' << t[2] << ' ' << t[3]);
     meridlib::ctimpar(t[0], t[1], t[2], t[3], t[4], t[5]);
-    const double gst = meridlib::timp00[3 - 1];
-    EXPECT_NEAR(meridlib::timp00[1 - 1], std::sin(gst), 1e-7);
-    EXPECT_NEAR(meridlib::timp00[2 - 1], std::cos(gst), 1e-7);
+    const double gst = timp00[3 - 1];
+    EXPECT_NEAR(timp00[1 - 1], std::sin(gst), 1e-7);
+    EXPECT_NEAR(timp00[2 - 1], std::cos(gst), 1e-7);
     for (std::size_t k : {1, 4, 7, 10}) {
-      const vec gei = at(meridlib::timp01, k);
-      const vec geo = at(meridlib::timp02, k);
+      const vec gei = at(timp01, k);
+      const vec geo = at(timp02, k);
       EXPECT_NEAR(dot(gei, gei), 1.0, 5e-7) << k;
       EXPECT_NEAR(dot(geo, geo), 1.0, 5e-7) << k;
       const vec turned = {gei[0] * std::cos(gst) + gei[1] * std::sin(gst),
                           gei[1] * std::cos(gst) - gei[0] * std::sin(gst), gei[2]};
       for (int i = 0; i < 3; ++i) EXPECT_NEAR(geo[i], turned[i], 3e-7) << k;
     }
-    EXPECT_NEAR(dot(at(meridlib::timp01, 1), at(meridlib::timp01, 7)), 0.0, 2e-7);
+    EXPECT_NEAR(dot(at(timp01, 1), at(timp01, 7)), 0.0, 2e-7);
     // The dipole lies in the X-Z plane of GSM, and the MAG Y axis in the
     // geographic equator.
-    EXPECT_NEAR(dot(at(meridlib::timp09, 1), at(meridlib::timp01, 4)), 0.0, 2e-7);
-    EXPECT_GT(dot(at(meridlib::timp09, 4), at(meridlib::timp01, 4)), 0.8);
-    EXPECT_EQ(meridlib::timp12[6 - 1], 0.0f);
+    EXPECT_NEAR(dot(at(timp09, 1), at(timp01, 4)), 0.0, 2e-7);
+    EXPECT_GT(dot(at(timp09, 4), at(timp01, 4)), 0.8);
+    EXPECT_EQ(timp12[6 - 1], 0.0f);
     // The tilt is the complement of the angle between the dipole and the Sun.
     float psi = 0;
     meridlib::gdiptan(psi);
-    EXPECT_NEAR(std::sin(psi), dot(at(meridlib::timp01, 1), at(meridlib::timp01, 4)), 5e-7);
+    EXPECT_NEAR(std::sin(psi), dot(at(timp01, 1), at(timp01, 4)), 5e-7);
   }
 }
 
@@ -159,26 +166,26 @@ TEST_F(TimeStateTest, WorkedExamplesOfTiltAndSunAngles) {
   float psi = 0;
   meridlib::gdiptan(psi);
   EXPECT_NEAR(in_degrees(psi), -19.53, 0.005);
-  EXPECT_NEAR(in_degrees(std::atan2(meridlib::timp11[3 - 1], meridlib::timp11[4 - 1])), 6.11, 0.005);
+  EXPECT_NEAR(in_degrees(std::atan2(timp11[3 - 1], timp11[4 - 1])), 6.11, 0.005);
 
   meridlib::ctimpar(2005, 6, 21, 12, 0, 0);
   meridlib::gdiptan(psi);
   EXPECT_NEAR(psi, 0.4569, 0.00005);
   EXPECT_NEAR(in_degrees(psi), 26.18, 0.005);
-  EXPECT_NEAR(in_degrees(std::atan2(meridlib::timp11[3 - 1], meridlib::timp11[4 - 1])), 10.96, 0.005);
+  EXPECT_NEAR(in_degrees(std::atan2(timp11[3 - 1], timp11[4 - 1])), 10.96, 0.005);
 }
 
 TEST_F(TimeStateTest, SunRotationAxisIsFixedInGei) {
   meridlib::ctimpar(1980, 5, 5, 5, 5, 5);
-  const std::vector<float> first(meridlib::timp01.begin() + 9, meridlib::timp01.end());
+  const std::vector<float> first(timp01.begin() + 9, timp01.end());
   EXPECT_NEAR(first[0], 0.1217, 0.00005);
   EXPECT_NEAR(first[1], -0.4244, 0.00005);
   EXPECT_NEAR(first[2], 0.8973, 0.00005);
-  const float geo_x = meridlib::timp02[10 - 1];
+  const float geo_x = timp02[10 - 1];
   meridlib::ctimpar(2020, 11, 30, 18, 0, 0);
-  EXPECT_EQ(std::vector<float>(meridlib::timp01.begin() + 9, meridlib::timp01.end()), first);
-  EXPECT_NE(meridlib::timp02[10 - 1], geo_x);
-  EXPECT_EQ(meridlib::timp02[12 - 1], first[2]);
+  EXPECT_EQ(std::vector<float>(timp01.begin() + 9, timp01.end()), first);
+  EXPECT_NE(timp02[10 - 1], geo_x);
+  EXPECT_EQ(timp02[12 - 1], first[2]);
 }
 
 // A setting replaces all sixteen blocks: what an earlier epoch left makes
@@ -192,28 +199,24 @@ TEST_F(TimeStateTest, EverySettingReplacesTheSixteenBlocksWhole) {
   meridlib::ctimpar(2007, 11, 3, 21, 40, 5);
   EXPECT_EQ(snapshot(), fresh);
 
-  using namespace meridlib;
-  const std::vector<std::vector<float>> blocks = {
-      {timp00.begin(), timp00.end()}, {timp01.begin(), timp01.end()},
-      {timp02.begin(), timp02.end()}, {timp03.begin(), timp03.end()},
-      {timp04.begin(), timp04.end()}, {timp05.begin(), timp05.end()},
-      {timp06.begin(), timp06.end()}, {timp07.begin(), timp07.end()},
-      {timp08.begin(), timp08.end()}, {timp09.begin(), timp09.end()},
-      {timp10.begin(), timp10.end()}, {timp11.begin(), timp11.end()},
-      {timp12.begin(), timp12.end()}, {timp13.begin(), timp13.end()},
-      {timp14.begin(), timp14.end()}, {timp15.begin(), timp15.end()}};
-  for (std::size_t b = 0; b < blocks.size(); ++b) {
+  // The sizes of the sixteen blocks; no block beyond them.
+  const std::array<std::size_t, 16> sizes = {7, 12, 12, 6, 6, 3, 6, 6, 6, 6, 6, 8, 6, 6, 6, 6};
+  EXPECT_TRUE(meridlib::time_block(-1).empty());
+  EXPECT_TRUE(meridlib::time_block(16).empty());
+  for (std::size_t b = 0; b < sizes.size(); ++b) {
     SCOPED_TRACE(testing::Message() << "timp" << (b < 10 ? "0" : "") << b);
-    for (std::size_t k = 1; k <= blocks[b].size(); ++k) {
+    const std::span<const float> block = meridlib::time_block(static_cast<int>(b));
+    ASSERT_EQ(block.size(), sizes[b]);
+    for (std::size_t k = 1; k <= block.size(); ++k) {
       // Zero by construction: X of E in GEI (the ecliptic pole leans from Z
       // toward -Y) and Z of the MAG Y axis (in the equator), in GEI and GEO.
       const bool zero_by_design = (b == 1 && k == 7) || ((b == 7 || b == 12) && k == 6);
       if (zero_by_design) {
-        EXPECT_EQ(blocks[b][k - 1], 0.0f) << "element " << k;
+        EXPECT_EQ(block[k - 1], 0.0f) << "element " << k;
       } else {
-        EXPECT_NE(blocks[b][k - 1], 0.0f) << "element " << k;
+        EXPECT_NE(block[k - 1], 0.0f) << "element " << k;
       }
-      EXPECT_TRUE(std::isfinite(blocks[b][k - 1])) << "element " << k;
+      EXPECT_TRUE(std::isfinite(block[k - 1])) << "element " << k;
     }
   }
 }
@@ -287,12 +290,12 @@ TEST_F(TimeStateTest, GettersCopyTheStateAndGiveZerosBeforeAnySetting) {
     SCOPED_TRACE(g);
     getters[g](v[0], v[1], v[2], v[3], v[4], v[5]);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(v[i], meridlib::timp01[3 * g + i]);
-      EXPECT_EQ(v[3 + i], meridlib::timp02[3 * g + i]);
+      EXPECT_EQ(v[i], timp01[3 * g + i]);
+      EXPECT_EQ(v[3 + i], timp02[3 * g + i]);
     }
   }
   meridlib::gsunpar(p[0], p[1], p[2], p[3], p[4]);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(p[i], meridlib::timp00[2 + i]);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(p[i], timp00[2 + i]);
 }
 
 TEST_F(TimeStateTest, BadMonthStopsBeforeAnythingIsStored) {
@@ -322,9 +325,9 @@ TEST_F(TimeStateTest, Year1900StopsInTheEphemerisAfterTheDipoleIsStored) {
   meridlib::reset_dipole_state();
   float d1 = 0, d2 = 0, d3 = 0;
   meridlib::cdipdir(1965, 152, d1, d2, d3);
-  EXPECT_EQ(meridlib::timp02[4 - 1], d1);
-  EXPECT_EQ(meridlib::timp02[5 - 1], d2);
-  EXPECT_EQ(meridlib::timp02[6 - 1], d3);
+  EXPECT_EQ(timp02[4 - 1], d1);
+  EXPECT_EQ(timp02[5 - 1], d2);
+  EXPECT_EQ(timp02[6 - 1], d3);
   // Everything but the dipole axis in GEO still holds the previous epoch.
   std::vector<float> after = snapshot();
   const std::size_t dipole_geo = 7 + 12 + 3;  // timp02 element 4

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "channels.hpp"
-#include "console_capture.hpp"
+#include "support/console.hpp"
 
 namespace kfftest {
 
@@ -35,12 +35,8 @@ inline std::string write_lines(const std::string& name, const std::vector<std::s
 
 // The console bound to string streams with stops as exceptions, and every
 // channel closed afterwards.
-class KffTest : public ConsoleCapture {
+class KffTest : public tervok_test::ConsoleTest {
  protected:
-  void TearDown() override {
-    utilitylib::close_all_channels();
-    ConsoleCapture::TearDown();
-  }
   // The console lines written since the last call.
   std::vector<std::string> lines() {
     std::vector<std::string> result;

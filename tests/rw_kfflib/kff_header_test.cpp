@@ -145,18 +145,13 @@ TEST_F(HeaderTest, MoreThanAHundredItemsStopTheRun) {
   std::array<fixed_text<29>, 100> timecon;
   std::array<double, 100> spinper{};
   std::array<float, 100> spinra{}, spinde{};
-  try {
-    rw_kfflib::read_kff_con_data(1, nbcon, timecon, spinper, spinra, spinde);
-    FAIL() << "no stop";
-  } catch (const utilitylib::process_end& e) {
-    EXPECT_EQ(e.status, 0);
-  }
+  EXPECT_STOP(rw_kfflib::read_kff_con_data(1, nbcon, timecon, spinper, spinra, spinde),
+              "*** read_kff_con_data: too much data, >100 !!!");
   EXPECT_EQ(lines(), (std::vector<std::string>{
                          pad("NB_SPIN_STATISTICS", 51) + "     101",
                          " *** nb of constant data=          101",
                          " *** read_kff_con_data: too much data, >100",
                          " *** program aborted !"}));
-  EXPECT_EQ(err_.str(), "STOP *** read_kff_con_data: too much data, >100 !!!\n");
 }
 
 TEST_F(HeaderTest, AKeywordOnlyCountsFromColumnOneInUpperCaseWithBlanksToColumn37) {
@@ -184,12 +179,7 @@ TEST_F(HeaderTest, AFileCutInsideTheHeaderIsAFatalReadError) {
   utilitylib::close_channel(3);
   utilitylib::open_channel(1, path);
   header_values h;
-  try {
-    read_header(h);
-    FAIL() << "no fatal error";
-  } catch (const utilitylib::process_end& e) {
-    EXPECT_EQ(e.status, 2);
-  }
+  EXPECT_FATAL(read_header(h), 2);
   // The keyword with a remark is recognised and echoed without it.
   const auto echoed = lines();
   ASSERT_EQ(echoed.size(), 2u);
@@ -227,18 +217,12 @@ TEST_F(HeaderTest, DamagedHeadersAndSpinStatisticsAreFatalReadErrors) {
     err_.str("");
     utilitylib::open_channel(1, path);
     header_values h;
-    try {
-      read_header(h);
-      ASSERT_TRUE(c.spin_statistics) << "the header was read";
-      std::int32_t nbcon = 0;
-      std::array<fixed_text<29>, 100> timecon;
-      std::array<double, 100> spinper{};
-      std::array<float, 100> spinra{}, spinde{};
-      rw_kfflib::read_kff_con_data(1, nbcon, timecon, spinper, spinra, spinde);
-      ADD_FAILURE() << "no fatal error";
-    } catch (const utilitylib::process_end& e) {
-      EXPECT_EQ(e.status, 2);
-    }
+    std::int32_t nbcon = 0;
+    std::array<fixed_text<29>, 100> timecon;
+    std::array<double, 100> spinper{};
+    std::array<float, 100> spinra{}, spinde{};
+    EXPECT_FATAL(read_header(h); ASSERT_TRUE(c.spin_statistics) << "the header was read";
+                 rw_kfflib::read_kff_con_data(1, nbcon, timecon, spinper, spinra, spinde), 2);
     EXPECT_NE(err_.str().find(c.reason), std::string::npos) << err_.str();
     // What was echoed before the damage stays on standard output.
     EXPECT_FALSE(lines().empty());

@@ -116,13 +116,9 @@ TEST_F(PositionTest, ARecordExactlyAtTheAskedTimeIsFound) {
 }
 
 TEST_F(PositionTest, AnAskedDateWithoutRecordsStopsTheRun) {
-  try {
-    rw_kfflib::read_kff_posit(1, 2000, 9, 25, 15, 10, 0.1, secpo, datimpo, fepo, sphapo,
-                              record_format);
-    FAIL() << "no stop";
-  } catch (const utilitylib::process_end& e) {
-    EXPECT_EQ(e.status, 0);
-  }
+  EXPECT_STOP(rw_kfflib::read_kff_posit(1, 2000, 9, 25, 15, 10, 0.1, secpo, datimpo, fepo, sphapo,
+                                        record_format),
+              "RKFF_POSIT     *** ABORTED ! DATE/TIME NOT FOUND        ***");
   EXPECT_EQ(lines(), (std::vector<std::string>{
                          " Move forward on data file until selected date-time:",
                          " Please wait...",
@@ -130,7 +126,6 @@ TEST_F(PositionTest, AnAskedDateWithoutRecordsStopsTheRun) {
                          " Last time read  : 2000-09-24 15:10: 1.560000",
                          " Date/time not found in data file, program aborted !",
                      }));
-  EXPECT_EQ(err_.str(), "STOP RKFF_POSIT     *** ABORTED ! DATE/TIME NOT FOUND        ***\n");
 }
 
 TEST_F(PositionTest, RecordsOfTheAskedDateAllEarlierFail) {
@@ -289,13 +284,9 @@ TEST_F(PositionTest, NoRecordBeforeTheEndMarkerShowsALastTimeOfZeros) {
 }
 
 TEST_F(PositionTest, AMalformedRecordFormatIsAFatalFormatError) {
-  try {
-    rw_kfflib::read_kff_posit(1, 2000, 9, 24, 15, 10, 0.0, secpo, datimpo, fepo, sphapo,
-                              "(a27,1x,f8.3,1x,f9.4,3(1x,f10.6)");
-    FAIL() << "no fatal error";
-  } catch (const utilitylib::process_end& e) {
-    EXPECT_EQ(e.status, 2);
-  }
+  EXPECT_FATAL(rw_kfflib::read_kff_posit(1, 2000, 9, 24, 15, 10, 0.0, secpo, datimpo, fepo,
+                                         sphapo, "(a27,1x,f8.3,1x,f9.4,3(1x,f10.6)"),
+               2);
   EXPECT_NE(err_.str().find("Runtime error:"), std::string::npos) << err_.str();
 }
 

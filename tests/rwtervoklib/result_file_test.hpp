@@ -13,7 +13,8 @@
 #include <string>
 
 #include "channels.hpp"
-#include "console_scope.hpp"
+#include "support/console.hpp"
+#include "support/scratch_folder.hpp"
 #include "fixed_text.hpp"
 #include "rtervok.hpp"
 #include "wtervok.hpp"
@@ -60,28 +61,11 @@ struct header_values {
 
 // A scratch directory of its own for each test, holding the result file, and
 // the console bound to string streams with stops turned into exceptions.
-class ResultFileTest : public ::testing::Test {
+class ResultFileTest : public tervok_test::ConsoleTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("rwtervoklib_test_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
-            info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    utilitylib::close_all_channels();
-    std::filesystem::remove_all(dir_);
-  }
+  std::string path() const { return dir_.file("tervok.resu"); }
 
-  std::string path() const { return (dir_ / "tervok.resu").string(); }
-
-  std::filesystem::path dir_;
-  utilitylib_test::console console_;
-  std::istringstream& in_ = console_.in;
-  std::ostringstream& out_ = console_.out;
-  std::ostringstream& err_ = console_.err;
+  tervok_test::scratch_folder dir_{"rwtervoklib_test"};
 };
 
 }  // namespace rwtervoklib_test

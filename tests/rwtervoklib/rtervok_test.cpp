@@ -15,6 +15,7 @@
 #include "channels.hpp"
 #include "fixed_text.hpp"
 #include "result_file_test.hpp"
+#include "slots.hpp"
 #include "wtervok.hpp"
 
 namespace {
@@ -24,7 +25,8 @@ using rwtervoklib::rseqtervok;
 using rwtervoklib_test::flags;
 using rwtervoklib_test::header_values;
 using utilitylib::fixed_text;
-using utilitylib_test::end_status;
+using tervok_test::end_status;
+using utilitylib::slot_of;
 
 const std::string dash_line(72, '-');
 
@@ -271,7 +273,7 @@ TEST_F(RtervokTest, FileOfTheWriterReadsBackToItsValues) {
   EXPECT_EQ(t.nbppan, (std::vector{3, 2}));
   for (int ip = 1; ip <= 3; ++ip) {
     SCOPED_TRACE(ip);
-    const auto i = static_cast<std::size_t>(ip - 1);
+    const auto i = slot_of(ip);
     EXPECT_EQ(t.at(1, 1, ip), x1[i]);
     EXPECT_EQ(t.at(2, 1, ip), y1[i]);
     EXPECT_EQ(t.at(3, 1, ip), z1[i]);
@@ -582,7 +584,7 @@ TEST_F(RtervokTest, WindowThatDoesNotFitTheTablesEndsTheRunUntouched) {
       EXPECT_EQ(w.ieof, 0);
       // The last panel read is that of step 2 or of step 5: the reader kept
       // in step with the file.
-      EXPECT_EQ(t.istepan[static_cast<std::size_t>(c.npan - 1)], c.npan == 1 ? 2 : 5);
+      EXPECT_EQ(t.istepan[slot_of(c.npan)], c.npan == 1 ? 2 : 5);
       if (c.ncurves > 0) {
         EXPECT_EQ(t.at(c.ncurves, c.npan, c.npts), 4.0f);
       } else {

@@ -454,12 +454,7 @@ TEST_F(WtervokTest, PanelOutsideItsTablesEndsTheRun) {
     SCOPED_TRACE(c.istep);
     err_.str("");
     reopen();
-    try {
-      wspatervok(iselpa, 4, c.istep, "t", 1.0f, 3, c.npts, three, three, *c.z);
-      ADD_FAILURE() << "the run went on";
-    } catch (const utilitylib::process_end& e) {
-      EXPECT_EQ(e.status, 2);
-    }
+    EXPECT_FATAL(wspatervok(iselpa, 4, c.istep, "t", 1.0f, 3, c.npts, three, three, *c.z), 2);
     const std::string err = err_.str();
     EXPECT_EQ(err.rfind("At line ", 0), 0u) << err;
     EXPECT_NE(err.find("wtervok.cpp (unit = 2)\nRuntime error: " + std::string(c.reason) + "\n"),

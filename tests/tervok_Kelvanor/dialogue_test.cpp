@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "channels.hpp"
+#include "support/console.hpp"
 
 namespace {
 
@@ -31,24 +29,12 @@ TEST(Termination, EachCodeWritesItsText) {
       "tervok_Kelvanor*** ABORTED ! POSITION BEFORE EPOCH      ***",
       "tervok_Kelvanor*** ABORTED ! POSITION AFTER EPOCH       ***",
   };
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  utilitylib::bind_console(&in, &out, &err);
-  utilitylib::set_throw_on_end(true);
+  tervok_test::console con;
   for (int code = 0; code < 4; ++code) {
     SCOPED_TRACE(code);
-    err.str("");
-    try {
-      tervok::terminate_run(code);
-      FAIL() << "returned";
-    } catch (const utilitylib::process_end& e) {
-      EXPECT_EQ(e.status, 0);
-    }
-    EXPECT_EQ(err.str(), std::string("STOP ") + texts[code] + "\n");
+    con.err.str("");
+    EXPECT_STOP(tervok::terminate_run(code), texts[code]);
   }
-  utilitylib::set_throw_on_end(false);
-  utilitylib::bind_console(nullptr, nullptr, nullptr);
 }
 
 }  // namespace

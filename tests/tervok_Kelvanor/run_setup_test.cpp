@@ -9,7 +9,7 @@
 #include <string>
 
 #include "channels.hpp"
-#include "console_capture.hpp"
+#include "support/console.hpp"
 
 namespace {
 
@@ -88,7 +88,7 @@ TEST(CalibrationPath, IsCutToTheLengthOfItsText) {
   EXPECT_EQ(pathfil.view(), dir + "/PROJ");
 }
 
-using AskedPeriod = ConsoleCapture;
+using AskedPeriod = tervok_test::ConsoleTest;
 
 TEST_F(AskedPeriod, HoldsTheRecordFoundOrEndsTheRunWithItsCode) {
   struct Case {
@@ -144,7 +144,7 @@ TEST_F(AskedPeriod, ReportsTheThreeTimesOfARecordOutsideIt) {
             "   3599.50000000000     \n");
 }
 
-using WindowArrays = ConsoleCapture;
+using WindowArrays = tervok_test::ConsoleTest;
 
 TEST_F(WindowArrays, AreAllocatedWithTheirStartingValuesAndReleasedOnce) {
   auto run = std::make_unique<tervok::run_state>();
@@ -174,7 +174,7 @@ TEST_F(WindowArrays, AreAllocatedWithTheirStartingValuesAndReleasedOnce) {
   EXPECT_EQ(err_.str(), "");
 }
 
-using EndOfRun = ConsoleCapture;
+using EndOfRun = tervok_test::ConsoleTest;
 
 TEST_F(EndOfRun, WritesTheBannerTheBellsAndTheWarningSummary) {
   const std::string banner =
@@ -207,12 +207,12 @@ TEST_F(EndOfRun, WritesTheBannerTheBellsAndTheWarningSummary) {
     run->iseq = c.iseq;
     run->nbseq = c.nbseq;
     run->iseqm = c.iseqm;
-    run->iyear = 2007;
-    run->imon = 3;
-    run->iday = 23;
-    run->ih = 12;
-    run->im = 4;
-    run->is = 16;
+    run->decoded.iyear = 2007;
+    run->decoded.imon = 3;
+    run->decoded.iday = 23;
+    run->decoded.ih = 12;
+    run->decoded.im = 4;
+    run->decoded.is = 16;
     run->ims = 125;
     run->imm = 0;
     tervok::end_of_run(*run);

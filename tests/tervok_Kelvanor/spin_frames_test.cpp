@@ -7,18 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "channels.hpp"
+#include "support/console.hpp"
 
 namespace {
 
-class SpinFrames : public ::testing::Test {
- protected:
-  void SetUp() override { utilitylib::bind_console(&in_, &out_, &err_); }
-  void TearDown() override { utilitylib::bind_console(nullptr, nullptr, nullptr); }
-  std::istringstream in_;
-  std::ostringstream out_;
-  std::ostringstream err_;
-};
+using SpinFrames = tervok_test::ConsoleTest;
 
 TEST_F(SpinFrames, SensorToSslAppliesTheMatrixRowByRow) {
   struct Case {

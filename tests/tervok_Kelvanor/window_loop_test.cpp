@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "console_capture.hpp"
+#include "support/console.hpp"
 #include "geo_frames.hpp"
 #include "low_precision_frames.hpp"
 #include "global_frames.hpp"
@@ -49,10 +49,10 @@ TEST(WindowTimeReference, DayNumberSecondsOfDayAndJulianSeconds) {
     EXPECT_EQ(w.julsec, c.julsec);
     EXPECT_EQ(run->ims, c.ims);
     EXPECT_EQ(run->imm, c.imm);
-    EXPECT_EQ(run->ih, c.ih);
-    EXPECT_EQ(run->im, c.im);
+    EXPECT_EQ(run->decoded.ih, c.ih);
+    EXPECT_EQ(run->decoded.im, c.im);
     // The fraction of a second stays out of the whole-second field.
-    EXPECT_EQ(run->is, c.is);
+    EXPECT_EQ(run->decoded.is, c.is);
   }
 }
 
@@ -82,7 +82,7 @@ TEST(WindowTimeReference, MillisecondsAndMicrosecondsAreTheDigitsOfTheText) {
     tervok::window_time_reference(*run, w);
     EXPECT_EQ(run->ims, c.ims);
     EXPECT_EQ(run->imm, c.imm);
-    EXPECT_EQ(run->is, 3);
+    EXPECT_EQ(run->decoded.is, 3);
   }
 }
 
@@ -132,7 +132,7 @@ TEST(DetrendPoints, RoundedLengthAndItsLimits) {
   EXPECT_EQ(tervok::detrend_points(16.0f, -1.0e-29f), 0);
 }
 
-class SpinAxis : public ConsoleCapture {};
+class SpinAxis : public tervok_test::ConsoleTest {};
 
 // A spin axis along the GEI pole: the GEI vector is (cos 90 deg, 0, 1) in
 // single precision, and its GSE vector is the GEI Z axis as the time state

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "channels.hpp"
+#include "slots.hpp"
+#include "support/console.hpp"
 
 namespace {
 
-using tervok::run_state;
 using utilitylib::fixed_text;
+using utilitylib::slot_of;
 
 constexpr std::string_view record_format = "(a27,1x,f8.3,1x,f9.4,3(1x,f10.6))";
 
@@ -62,18 +64,11 @@ std::vector<rec> regular(int n, long long start = t0) {
   return w;
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public tervok_test::ConsoleTest {
  protected:
   void SetUp() override {
-    utilitylib::bind_console(&in_, &out_, &err_);
-    utilitylib::set_throw_on_end(true);
     path_ = ::testing::TempDir() + "/window_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".kff";
-  }
-  void TearDown() override {
-    utilitylib::close_all_channels();
-    utilitylib::bind_console(nullptr, nullptr, nullptr);
-    utilitylib::set_throw_on_end(false);
   }
   // Writes the records (and any further raw lines) and opens them on channel 1.
   void open_records(const std::vector<rec>& records, const std::vector<std::string>& tail = {}) {
@@ -89,8 +84,8 @@ class WindowTest : public ::testing::Test {
     xfo.assign(static_cast<std::size_t>(nbp), 7.0f);
     yfo = xfo;
     zfo = xfo;
-    tervok::r_window(run, 1, datim, sph, xfo, yfo, zfo, nbp, record_format, iseq, iano, cano,
-                     dfe, sigfe, fen);
+    tervok::r_window(decoded, nbco, fenpre, 1, datim, sph, xfo, yfo, zfo, nbp, record_format,
+                     iseq, iano, cano, dfe, sigfe, fen);
   }
   std::string out() {
     std::string s = out_.str();
@@ -98,7 +93,9 @@ class WindowTest : public ::testing::Test {
     return s;
   }
 
-  run_state run;
+  tervok::date_time_fields decoded;
+  std::int32_t nbco = 3;
+  float fenpre = 0.0f;
   std::vector<fixed_text<29>> datim;
   std::vector<double> sph;
   std::vector<float> xfo, yfo, zfo;
@@ -107,9 +104,6 @@ class WindowTest : public ::testing::Test {
   double dfe = -1.0, sigfe = -1.0;
   float fen = -1.0f;
   std::string path_;
-  std::istringstream in_;
-  std::ostringstream out_;
-  std::ostringstream err_;
 };
 
 TEST_F(WindowTest, ARegularFirstWindowIsAcceptedWithItsRateLists) {
@@ -119,14 +113,14 @@ TEST_F(WindowTest, ARegularFirstWindowIsAcceptedWithItsRateLists) {
   EXPECT_EQ(dfe, 16.0);
   EXPECT_EQ(sigfe, 0.0);
   EXPECT_EQ(fen, 16.0f);
-  EXPECT_EQ(run.fenpre, 16.0f);
+  EXPECT_EQ(fenpre, 16.0f);
   EXPECT_EQ(datim[15], "2000-09-24T15:10:00.937500Z");
   EXPECT_EQ(sph[2], 45.0);
   EXPECT_EQ(xfo[1], 0.295520f);
   // The work fields hold the last record decoded.
-  EXPECT_EQ(run.ih, 15);
-  EXPECT_EQ(run.im, 10);
-  EXPECT_EQ(run.is, 0);
+  EXPECT_EQ(decoded.ih, 15);
+  EXPECT_EQ(decoded.im, 10);
+  EXPECT_EQ(decoded.is, 0);
   const auto interval = [](int k) {
     char buf[96];
     const double t = 54600.0 + (k - 1) / 16.0;
@@ -157,10 +151,10 @@ TEST_F(WindowTest, LaterWindowsGoOnFromTheNextRecordWithoutLists) {
   EXPECT_EQ(out(), "");
   // A complete window directly followed by the end of the file: the next
   // call finds the end of file at once, the work fields untouched.
-  run.ih = 77;
+  decoded.ih = 77;
   read(16, 2);
   EXPECT_EQ(iano, 21);
-  EXPECT_EQ(run.ih, 77);
+  EXPECT_EQ(decoded.ih, 77);
 }
 
 TEST_F(WindowTest, EndMarkersCutTheWindowAndLeaveTheRestCleared) {
@@ -184,7 +178,7 @@ TEST_F(WindowTest, EndMarkersCutTheWindowAndLeaveTheRestCleared) {
     EXPECT_EQ(zfo[15], 0.0f);
     EXPECT_EQ(sph[10], 99.0);  // not cleared
     EXPECT_EQ(sph[9], 202.5);
-    EXPECT_EQ(std::string(cano[static_cast<std::size_t>(c.code - 1)].trimmed()).substr(0, 4),
+    EXPECT_EQ(std::string(cano[slot_of(c.code)].trimmed()).substr(0, 4),
               "END ");
     // The next call starts with the line after the marker.
     read(1, 2);
@@ -206,11 +200,11 @@ TEST_F(WindowTest, SampleRateChangesAfterTheFirstWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fenpre);
     open_records(w);
-    run.fenpre = c.fenpre;
+    fenpre = c.fenpre;
     read(16, c.iseq);
     EXPECT_EQ(iano, c.code);
     // A window rejected for its rate leaves the earlier rate to compare with.
-    EXPECT_EQ(run.fenpre, c.code == 22 ? c.fenpre : 1000.0f);
+    EXPECT_EQ(fenpre, c.code == 22 ? c.fenpre : 1000.0f);
     utilitylib::close_channel(1);
   }
 }
@@ -246,7 +240,7 @@ TEST_F(WindowTest, TimeFaultsInsideTheWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<rec> w = regular(16);
-    for (std::size_t k = static_cast<std::size_t>(c.record - 1); k < w.size(); ++k) {
+    for (std::size_t k = slot_of(c.record); k < w.size(); ++k) {
       w[k].us += c.shift;
     }
     open_records(w);
@@ -259,8 +253,8 @@ TEST_F(WindowTest, TimeFaultsInsideTheWindow) {
   open_records(regular(16, 86400000000LL - 8 * period16));
   read(16, 1);
   EXPECT_EQ(iano, 15);
-  EXPECT_EQ(run.iday, 25);
-  EXPECT_EQ(run.ih, 0);
+  EXPECT_EQ(decoded.iday, 25);
+  EXPECT_EQ(decoded.ih, 0);
 }
 
 TEST_F(WindowTest, SaturationAndNullityCodesByComponent) {
@@ -304,6 +298,24 @@ TEST_F(WindowTest, SaturationAndNullityCodesByComponent) {
     open_records(w);
     read(n, 1);
     EXPECT_EQ(iano, c.code);
+    utilitylib::close_channel(1);
+  }
+}
+
+TEST_F(WindowTest, ComponentsBeyondTheirNumberAreNotTested) {
+  // X varies, Y ends on a run of 11 equal samples, Z is constant.
+  std::vector<rec> w = regular(32);
+  for (std::size_t k = 0; k < w.size(); ++k) {
+    w[k].y = k >= 21 ? -0.25 : -0.25 + 0.01 * static_cast<double>(k);
+    w[k].z = 0.125;
+  }
+  const std::pair<std::int32_t, std::int32_t> cases[] = {{1, 0}, {2, 2}, {3, 10}};
+  for (const auto& [components, code] : cases) {
+    SCOPED_TRACE(components);
+    nbco = components;
+    open_records(w);
+    read(32, 1);
+    EXPECT_EQ(iano, code);
     utilitylib::close_channel(1);
   }
 }

@@ -11,7 +11,8 @@
 
 #include "calendar.hpp"
 #include "channels.hpp"
-#include "console_scope.hpp"
+#include "support/console.hpp"
+#include "support/fields.hpp"
 #include "fixed_text.hpp"
 
 namespace {
@@ -22,9 +23,9 @@ namespace chr = std::chrono;
 constexpr int int_max = std::numeric_limits<int>::max();
 constexpr int int_min = std::numeric_limits<int>::min();
 
-using utilitylib_test::console;
-using utilitylib_test::end_status;
-using utilitylib_test::i11;
+using tervok_test::console;
+using tervok_test::end_status;
+using tervok_test::i11;
 
 int days_from(chr::year_month_day from, chr::year_month_day to) {
   return static_cast<int>((chr::sys_days{to} - chr::sys_days{from}).count());

@@ -9,35 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "console_scope.hpp"
+#include "support/console.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
 using utilitylib::file_access;
 using utilitylib::read_end_of_file;
 using utilitylib::read_ok;
-using utilitylib_test::end_status;
+using tervok_test::end_status;
 
 namespace fs = std::filesystem;
 
-class ChannelsTest : public ::testing::Test {
+class ChannelsTest : public tervok_test::ConsoleTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("channels_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    utilitylib::bind_console(&in_, &out_, &err_);
-    utilitylib::set_throw_on_end(true);
-  }
-  void TearDown() override {
-    utilitylib::close_all_channels();
-    utilitylib::bind_console(nullptr, nullptr, nullptr);
-    utilitylib::set_throw_on_end(false);
-    fs::remove_all(dir_);
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return dir_.file(name); }
   void write_bytes(const std::string& name, const std::string& bytes) const {
     std::ofstream(path(name), std::ios::binary) << bytes;
   }
@@ -60,10 +46,7 @@ class ChannelsTest : public ::testing::Test {
     return records;
   }
 
-  fs::path dir_;
-  std::istringstream in_;
-  std::ostringstream out_;
-  std::ostringstream err_;
+  tervok_test::scratch_folder dir_{"channels_test"};
 };
 
 TEST_F(ChannelsTest, LineEndsOfEveryKindEndARecord) {
@@ -201,41 +184,25 @@ TEST_F(ChannelsTest, StopWritesItsWholeTextAndEndsWithStatusZero) {
   ASSERT_EQ(text.size(), 59u);
   utilitylib::open_channel(2, path("pending"));
   utilitylib::write_record(2, "kept");
-  try {
-    utilitylib::stop(text);
-    FAIL() << "stop returned";
-  } catch (const utilitylib::process_end& e) {
-    EXPECT_EQ(e.status, 0);
-  }
+  EXPECT_STOP(utilitylib::stop(text), text);
   EXPECT_EQ(err_.str(), "STOP " + text + "\n");
   // Every open file is written out at the end of the process.
   EXPECT_EQ(read_bytes("pending"), "kept\n");
   err_.str("");
-  try {
-    utilitylib::stop("tervok_Kelvanor    NORMAL TERMINATION                      ");
-  } catch (const utilitylib::process_end&) {
-  }
-  EXPECT_EQ(err_.str(), "STOP tervok_Kelvanor    NORMAL TERMINATION                      \n");
+  EXPECT_STOP(utilitylib::stop("tervok_Kelvanor    NORMAL TERMINATION                      "),
+              "tervok_Kelvanor    NORMAL TERMINATION                      ");
 }
 
 TEST_F(ChannelsTest, FatalErrorsNameTheStatementAndEndWithStatusTwo) {
-  int line = 0;
-  try {
-    line = __LINE__ + 1;
-    utilitylib::fatal_error(5, "End of file");
-  } catch (const utilitylib::process_end& e) {
-    EXPECT_EQ(e.status, 2);
-  }
+  const int line = __LINE__ + 1;
+  EXPECT_FATAL(utilitylib::fatal_error(5, "End of file"), 2);
   EXPECT_EQ(err_.str(), "At line " + std::to_string(line) +
                             " of file tests/utilitylib/channels_test.cpp (unit = 5)\n"
                             "Runtime error: End of file\n");
   err_.str("");
-  try {
-    utilitylib::fatal_format_error(utilitylib::unit(utilitylib::internal_unit),
-                                   "Period required in format", "(a29,f20)", 8);
-  } catch (const utilitylib::process_end& e) {
-    EXPECT_EQ(e.status, 2);
-  }
+  EXPECT_FATAL(utilitylib::fatal_format_error(utilitylib::unit(utilitylib::internal_unit),
+                                              "Period required in format", "(a29,f20)", 8),
+               2);
   EXPECT_NE(err_.str().find("(internal unit)\nRuntime error: Period required in format\n"
                             "(a29,f20)\n        ^\n"),
             std::string::npos)

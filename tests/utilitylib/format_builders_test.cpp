@@ -7,7 +7,7 @@
 #include <string>
 
 #include "channels.hpp"
-#include "console_capture.hpp"
+#include "support/console.hpp"
 #include "fixed_text.hpp"
 #include "format_builders.hpp"
 #include "formatted.hpp"
@@ -16,7 +16,7 @@ namespace {
 
 using utilitylib::fixed_text;
 
-using FormatBuilders = ConsoleCapture;
+using FormatBuilders = tervok_test::ConsoleTest;
 
 std::string built_format(std::string_view line) {
   fixed_text<255> format;

@@ -14,6 +14,8 @@
 
 #include "channels.hpp"
 #include "fixed_text.hpp"
+#include "support/console.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
@@ -240,23 +242,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* source_file = "tests/utilitylib/formatted_test.cpp";
 
-class FormattedTest : public ::testing::Test {
+class FormattedTest : public tervok_test::ConsoleTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("formatted_test_" +
-            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    utilitylib::bind_console(&in_, &out_, &err_);
-    utilitylib::set_throw_on_end(true);
-  }
-  void TearDown() override {
-    utilitylib::close_all_channels();
-    utilitylib::bind_console(nullptr, nullptr, nullptr);
-    utilitylib::set_throw_on_end(false);
-    fs::remove_all(dir_);
-  }
 
   // Opens channel 1 on a file holding the given bytes.
   void open_input(const std::string& bytes) {
@@ -276,12 +263,7 @@ class FormattedTest : public ::testing::Test {
   // error stream it wrote.
   std::string fatal(const std::function<void()>& statement) {
     err_.str("");
-    try {
-      statement();
-      ADD_FAILURE() << "the statement did not end the process";
-    } catch (const utilitylib::process_end& e) {
-      EXPECT_EQ(e.status, 2);
-    }
+    EXPECT_FATAL(statement(), 2);
     return err_.str();
   }
 
@@ -301,10 +283,7 @@ class FormattedTest : public ::testing::Test {
            "\nRuntime error: " + reason + "\n";
   }
 
-  fs::path dir_;
-  std::istringstream in_;
-  std::ostringstream out_;
-  std::ostringstream err_;
+  tervok_test::scratch_folder dir_{"formatted_test"};
 };
 
 TEST_F(FormattedTest, WritesRecordsOfTheWorkedExamples) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/console.hpp"
+
 namespace {
 
 using utilitylib::fixed_text;
@@ -25,21 +27,9 @@ struct RealCase {
   const char* field;
 };
 
-class FreeFormTest : public ::testing::Test {
+class FreeFormTest : public tervok_test::ConsoleTest {
  protected:
-  void SetUp() override {
-    utilitylib::bind_console(&in_, &out_, &err_);
-    utilitylib::set_throw_on_end(true);
-  }
-  void TearDown() override {
-    utilitylib::close_all_channels();
-    utilitylib::bind_console(nullptr, nullptr, nullptr);
-    utilitylib::set_throw_on_end(false);
-  }
-  void input(const std::string& text) {
-    in_.str(text);
-    in_.clear();
-  }
+  void input(const std::string& text) { console_.input(text); }
   // The record that one free-form statement wrote on standard output.
   template <class... T>
   std::string written(const T&... items) {
@@ -59,23 +49,15 @@ class FreeFormTest : public ::testing::Test {
   // reason: the position line, then the reason line, and exit status 2.
   void expect_fatal(const std::function<void()>& statement, const std::string& reason) {
     err_.str("");
-    try {
-      statement();
-      ADD_FAILURE() << "no fatal error, expected: " << reason;
-    } catch (const utilitylib::process_end& end) {
-      EXPECT_EQ(end.status, 2);
-      const std::string err = err_.str();
-      EXPECT_EQ(err.rfind("At line ", 0), 0u) << err;
-      const std::string tail = "\nRuntime error: " + reason + "\n";
-      ASSERT_GE(err.size(), tail.size()) << err;
-      EXPECT_EQ(err.substr(err.size() - tail.size()), tail) << err;
-      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
-    }
+    EXPECT_FATAL(statement(), 2) << "expected: " << reason;
+    const std::string err = err_.str();
+    EXPECT_EQ(err.rfind("At line ", 0), 0u) << err;
+    const std::string tail = "\nRuntime error: " + reason + "\n";
+    ASSERT_GE(err.size(), tail.size()) << err;
+    EXPECT_EQ(err.substr(err.size() - tail.size()), tail) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
   }
 
-  std::istringstream in_;
-  std::ostringstream out_;
-  std::ostringstream err_;
 };
 
 // ---------------------------------------------------------------------------

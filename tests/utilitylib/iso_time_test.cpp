@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "channels.hpp"
-#include "console_scope.hpp"
+#include "support/console.hpp"
+#include "support/fields.hpp"
 #include "fixed_text.hpp"
 #include "iso_time.hpp"
 
@@ -22,9 +23,9 @@ namespace {
 using namespace utilitylib;
 namespace chr = std::chrono;
 
-using utilitylib_test::console;
-using utilitylib_test::end_status;
-using utilitylib_test::i11;
+using tervok_test::console;
+using tervok_test::end_status;
+using tervok_test::i11;
 
 // The text padded with blanks to n characters.
 std::string pad(std::string s, std::size_t n) {

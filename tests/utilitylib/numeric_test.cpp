@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "channels.hpp"
-#include "awkward_series.hpp"
-#include "console_capture.hpp"
+#include "support/awkward_series.hpp"
+#include "support/console.hpp"
 #include "numeric.hpp"
 
 namespace {
 
-using utilitylib_test::awkward_series;
-using utilitylib_test::bits_differing;
+using tervok_test::awkward_series;
+using tervok_test::bits_differing;
 
-class NumericTest : public ConsoleCapture {
+class NumericTest : public tervok_test::ConsoleTest {
  protected:
   std::string out() const { return out_.str(); }
 };

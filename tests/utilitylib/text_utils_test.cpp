@@ -7,7 +7,7 @@
 #include <string>
 
 #include "channels.hpp"
-#include "console_capture.hpp"
+#include "support/console.hpp"
 #include "fixed_text.hpp"
 #include "text_utils.hpp"
 
@@ -15,7 +15,7 @@ namespace {
 
 using utilitylib::fixed_text;
 
-using TextUtils = ConsoleCapture;
+using TextUtils = tervok_test::ConsoleTest;
 
 // A field of the given text inside two '#' guards, to show that nothing
 // outside the field is touched.

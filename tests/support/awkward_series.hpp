@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace utilitylib_test {
+namespace tervok_test {
 
 // n values of mixed magnitudes (2^-13 to 2^11) and signs, one in thirteen a
 // negative zero, from a linear congruential sequence started at seed.
@@ -38,4 +38,4 @@ inline std::size_t bits_differing(const std::vector<float>& a, const std::vector
   return differing;
 }
 
-}  // namespace utilitylib_test
+}  // namespace tervok_test
