@@ -84,9 +84,14 @@ std::vector<float> axis_waveform(int ix) {
 // One window through the calibration and the band filter of the window loop,
 // in the program's order: deconvolution of X, Y and Z by the sensor table
 // (step 3), then the band filter of the three components (step 5), in place
-// on the window arrays. A window that wrote to the console would measure
-// what the program does not do: the benchmark then stops with an error.
+// on the window arrays. With the argument 1 the deconvolution is given the
+// generation of the tables, as the program gives it, and keeps the divisors
+// of each axis from window to window; with 0 the table is asked every bin.
+// A window that wrote to the console would measure what the program does
+// not do: the benchmark then stops with an error.
 void window_three_axes(benchmark::State& state) {
+  const deconvolib::provider_generation generation =
+      state.range(0) == 1 ? gainantlib::gainant_generation : nullptr;
   Setup setup;
   const std::vector<float> raw[3] = {axis_waveform(1), axis_waveform(2), axis_waveform(3)};
   std::vector<float> axes[3];
@@ -98,7 +103,7 @@ void window_three_axes(benchmark::State& state) {
     for (int a = 0; a < 3; ++a) {
       axes[a] = raw[a];
       deconvolib::deconvo(axes[a], spe, kPoints, kFc, kFe / 2.0f, kFe, gainantlib::gainant, a + 1,
-                          setup.path.view(), 0.0f);
+                          setup.path.view(), 0.0f, generation);
     }
     for (int a = 0; a < 3; ++a) {
       deconvolib::filtond(axes[a], spe, kPoints, kF1, kFe / 2.0f, 1.0f / kFe, 0);
@@ -109,7 +114,7 @@ void window_three_axes(benchmark::State& state) {
   if (setup.out.str().size() != written) state.SkipWithError("the window wrote to the console");
   state.SetItemsProcessed(state.iterations() * 3 * kPoints);
 }
-BENCHMARK(window_three_axes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(window_three_axes)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The pieces of one axis, for comparison.
 void transform_2048(benchmark::State& state) {

@@ -44,7 +44,8 @@ constexpr float residue_limit = 1e-5f;
 }  // namespace
 
 void deconvo(std::span<float> xio, std::span<cplx> s, std::int32_t n, float flow, float fhigh,
-             float fe, provider gain, std::int32_t ix, std::string_view path, float tau) {
+             float fe, provider gain, std::int32_t ix, std::string_view path, float tau,
+             provider_generation generation) {
   check_window(xio, s, n);
   const float df = fe / static_cast<float>(n);
   load_real(xio, s, n);
@@ -53,7 +54,7 @@ void deconvo(std::span<float> xio, std::span<cplx> s, std::int32_t n, float flow
   centrac(s, n, armoy, aimoy);
   apotrap(s, n);
   fftpatn(s, n, 1);
-  corgain(s, n, df, fe, gain, ix, path);
+  corgain(s, n, df, fe, gain, ix, path, generation);
   coretar(s, n, fe, tau);
   filtspe(s, n, df, flow, fhigh);
   fftpatn(s, n, -1);

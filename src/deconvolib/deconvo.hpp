@@ -25,13 +25,16 @@ namespace deconvolib {
 //                           naming the axis in the warning
 //              path         calibration file path, handed to the provider
 //              tau          delay in seconds corrected by coretar
+//              generation   the generation of the provider's state, with
+//                           which corgain keeps the divisors of each axis
+//                           from window to window; nullptr: none kept
 //   Given and returned:  xio  waveform, in volts in and in nanotesla out
 //   Returned:  s  work array of n values: the inverse-transformed series
 //   Ends the run (exit status 2) when n is below 1, is not a power of two or
 //   exceeds either array; the provider may stop the run.
 void deconvo(std::span<float> xio, std::span<std::complex<float>> s, std::int32_t n, float flow,
              float fhigh, float fe, provider gain, std::int32_t ix, std::string_view path,
-             float tau);
+             float tau, provider_generation generation = nullptr);
 
 // Band-pass filter between f1 and f2, both limits included. When the
 // frequency step 1/(dt n) exceeds |f2 - f1| nothing is filtered: two lines

@@ -1,5 +1,6 @@
 #include "spectral.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -61,6 +62,73 @@ cplx divide(cplx a, cplx b) {
   const float ratio = bi / br;
   const float div = bi * ratio + br;
   return {(ai * ratio + ar) / div, (ai - ar * ratio) / div};
+}
+
+// The divisor of bin i: the provider's value at the bin's |f| (bin 1 at
+// df/10), its conjugate above n/2, (1e-6, 0) for a modulus below 1e-6.
+cplx divisor(provider gain, std::int32_t i, std::int32_t n, float df, float fe, std::int32_t ix,
+             std::string_view path) {
+  const float f = i == 1 ? df / 10.0f : bin_frequency(i, n, df);
+  cplx g = gain(std::fabs(f), ix, path, fe);
+  if (i > n / 2) g = std::conj(g);
+  if (below_floor(g)) g = {1e-6f, 0.0f};
+  return g;
+}
+
+// The divisors of corgain's last spectrum of one axis and everything they
+// were made from: the provider, its generation function and the count it
+// gave before the first call, n, df, fe (as bits, so that the same bits are
+// the same argument) and the path text; ix is the axis of the set. One set
+// per axis 1 to 3, in fixed tables for the run.
+constexpr std::size_t kept_axes = 3;
+constexpr std::size_t kept_path = 255;
+
+struct kept_divisors {
+  bool valid = false;
+  provider gain = nullptr;
+  provider_generation generation = nullptr;
+  std::uint64_t count = 0;
+  std::int32_t n = 0;
+  std::uint32_t df = 0;
+  std::uint32_t fe = 0;
+  std::size_t path_size = 0;
+  std::array<char, kept_path> path{};
+  std::array<cplx, kept_bins> g{};
+};
+std::array<kept_divisors, kept_axes> kept_by_axis;
+
+// The set that keeps the divisors of a call, nullptr when none may: no
+// generation, an axis outside 1 to 3, a path longer than kept, or a count of
+// bins outside 1 to kept_bins.
+kept_divisors* keeper_for(std::int32_t n, std::int32_t ix, std::string_view path,
+                          provider_generation generation) {
+  if (generation == nullptr || ix < 1 || ix > static_cast<std::int32_t>(kept_axes) || n < 1 ||
+      n > kept_bins || path.size() > kept_path) {
+    return nullptr;
+  }
+  return &kept_by_axis[static_cast<std::size_t>(ix - 1)];
+}
+
+// True when the set was made by this provider, with this n, df, fe and path
+// text, and the provider's state has kept its generation since.
+bool holds(const kept_divisors& k, provider gain, provider_generation generation,
+           std::int32_t n, float df, float fe, std::string_view path) {
+  return k.valid && k.gain == gain && k.generation == generation && k.n == n &&
+         k.df == std::bit_cast<std::uint32_t>(df) && k.fe == std::bit_cast<std::uint32_t>(fe) &&
+         std::string_view(k.path.data(), k.path_size) == path && generation() == k.count;
+}
+
+void keep(kept_divisors& k, provider gain, provider_generation generation, std::uint64_t count,
+          std::int32_t n, float df, float fe, std::string_view path) {
+  k.gain = gain;
+  k.generation = generation;
+  k.count = count;
+  k.n = n;
+  k.df = std::bit_cast<std::uint32_t>(df);
+  k.fe = std::bit_cast<std::uint32_t>(fe);
+  k.path_size = path.size();
+  std::copy(path.begin(), path.end(), k.path.begin());
+  k.valid = true;
 }
 
 // The running factor of a stage, u = u w, in double precision.
@@ -273,16 +341,34 @@ void centrac(std::span<cplx> s, std::int32_t n, float& armoy, float& aimoy) {
 }
 
 void corgain(std::span<cplx> s, std::int32_t n, float df, float fe, provider gain,
-             std::int32_t ix, std::string_view path) {
+             std::int32_t ix, std::string_view path, provider_generation generation) {
   check_within(s, n);
-  for (std::int32_t i = 1; i <= n; ++i) {
-    const float f = i == 1 ? df / 10.0f : bin_frequency(i, n, df);
-    cplx g = gain(std::fabs(f), ix, path, fe);
-    if (i > n / 2) g = std::conj(g);
-    if (below_floor(g)) g = {1e-6f, 0.0f};
-    cplx& v = s[static_cast<std::size_t>(i - 1)];
-    v = divide(v, g);
+  kept_divisors* const kept = keeper_for(n, ix, path, generation);
+  // Every call that made a kept set returned: a stop ends the run, and a set
+  // left half made by one is never marked kept. The frequencies of the bins
+  // follow from n and df alone, so each call now would have the very
+  // arguments of one then; with the provider's generation the same since
+  // before the first of them, each would repeat what it did: give the same
+  // value, load nothing, print nothing and stop nowhere (a provider that
+  // stops for some f and fe stopped when the set was made, and no set was
+  // kept). Skipping them changes nothing but the provider's count of calls.
+  const bool reuse = kept != nullptr && holds(*kept, gain, generation, n, df, fe, path);
+  const bool make = kept != nullptr && !reuse;
+  std::uint64_t count = 0;
+  if (make) {
+    kept->valid = false;
+    count = generation();
   }
+  // One loop for the three ways, so that the division is written once.
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    const cplx g = reuse ? kept->g[k] : divisor(gain, i, n, df, fe, ix, path);
+    if (make) kept->g[k] = g;
+    s[k] = divide(s[k], g);
+  }
+  // A set made while the provider's state changed (a file loaded at the
+  // first call) may not hold for the calls before the change: not kept.
+  if (make && generation() == count) keep(*kept, gain, generation, count, n, df, fe, path);
 }
 
 void coretar(std::span<cplx> s, std::int32_t n, float fe, float tau) {

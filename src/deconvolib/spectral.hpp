@@ -10,9 +10,11 @@
 //
 // None of these routines prints anything, and none keeps state between calls
 // that could change a result: the transform keeps the running factors of its
-// stages (below), which depend on nothing but the stage length and the
-// direction. A count n larger than the caller's series ends the run (exit
-// status 2) before any value is touched.
+// stages, which depend on nothing but the stage length and the direction, and
+// the division by the transfer function keeps the divisors of its last
+// spectrum of each axis while its provider says they still hold (both below).
+// A count n larger than the caller's series ends the run (exit status 2)
+// before any value is touched.
 
 #include <complex>
 #include <cstdint>
@@ -28,6 +30,14 @@ namespace deconvolib {
 // and the sample rate fe; gainantlib::gainant is the system's own.
 using provider = std::complex<float> (*)(float f, std::int32_t ix, std::string_view path,
                                          float fe);
+
+// The generation of a provider's state: a count that the provider's module
+// changes whenever its state changes in a way that could make a call give
+// another value, or do anything but count itself (load a file, print, stop),
+// than a call with the same arguments made before. While the count stays
+// the same, a call repeats exactly what the same call did before.
+// gainantlib::gainant_generation is gainant's: the number of loads it began.
+using provider_generation = std::uint64_t (*)();
 
 // Ends the run (exit status 2), naming the calling statement, unless n is a
 // length the transform accepts for series of size values: a power of two
@@ -68,15 +78,29 @@ void centrac(std::span<std::complex<float>> s, std::int32_t n, float& armoy, flo
 // bin 1 at df/10, negative frequencies by the conjugate of the value at |f|,
 // a value of modulus below 1e-6 replaced by (1e-6, 0). The provider is
 // called once per bin, in bin order.
-//   Given:     n     number of points
-//              df    frequency step in Hz
-//              fe    sample rate in Hz, handed to the provider
-//              gain  the transfer-function provider
-//              ix    sensor axis, handed to the provider
-//              path  calibration file path, handed to the provider
+//
+// Given the generation of the provider, the divisors of the bins (the
+// provider's values after the conjugate and the floor) are kept, one set per
+// axis 1 to 3 of up to kept_bins bins each: 3 x 8192 complex floats (192 KiB)
+// in fixed tables, with the provider, the generation function and count, ix,
+// the path text (up to 255 characters), n, df and fe they were made for.
+// A later call with all of these the same divides by the kept divisors
+// without calling the provider, which then repeats nothing but its count of
+// calls; the bins come out the very same. A set is kept only when the count
+// did not change while it was made. Without a generation (nullptr), for
+// another axis, a longer path or more than kept_bins bins the provider is
+// called for every bin and nothing is kept.
+//   Given:     n           number of points
+//              df          frequency step in Hz
+//              fe          sample rate in Hz, handed to the provider
+//              gain        the transfer-function provider
+//              ix          sensor axis, handed to the provider
+//              path        calibration file path, handed to the provider
+//              generation  the generation of the provider's state, or nullptr
 //   Given and returned:  s  the spectrum
+inline constexpr std::int32_t kept_bins = 8192;
 void corgain(std::span<std::complex<float>> s, std::int32_t n, float df, float fe, provider gain,
-             std::int32_t ix, std::string_view path);
+             std::int32_t ix, std::string_view path, provider_generation generation = nullptr);
 
 // Delay correction: bin i turned by exp(i k 2 pi tau / T), T = n/fe, k the
 // signed bin index, so that the waveform comes out advanced by tau.

@@ -35,6 +35,8 @@ fixed_text<255> pathfilp;
 // around a frequency is searched, never which interval is found.
 std::array<bool, max_axes> ordered{};
 std::array<std::int32_t, max_axes> last_above{};
+// The number of loads begun, the generation of the tables.
+std::uint64_t loads = 0;
 }  // namespace saved
 
 // Only the first 72 columns of a calibration file line count.
@@ -165,6 +167,8 @@ std::complex<float> gainant(float f, std::int32_t ix, std::string_view path, flo
   // Counted without overflow: a count that wrapped back to 1 would reload the file.
   if (saved::icall < std::numeric_limits<std::int32_t>::max()) ++saved::icall;
   if (saved::icall == 1 || !same_file(path)) {
+    // Counted first, so that a load that stops half way counts as well.
+    ++saved::loads;
     // Cleared first: a load that stops half way leaves tables to be scanned.
     saved::ordered.fill(false);
     saved::last_above.fill(0);
@@ -211,6 +215,16 @@ std::complex<float> gainant(float f, std::int32_t ix, std::string_view path, flo
   const float gi = pi[j - 2] + (f - f1) * dgi / df;
   return {gr, gi};
 }
+
+// Between loads a call of gainant depends on its arguments and the tables
+// alone. The tables change only in a load. A load happens at the first call,
+// which is a load begun, or when the path differs from pathfilp, which only a
+// load sets; so with the same count before one call and after another with
+// the same path, pathfilp already named that path and neither loads. The
+// value, the stops and the lines before "FE > FMAX CAL" follow from f, ix,
+// fe and the tables; the search hints only choose how the interval is found,
+// and icall matters only at 1. The two calls thus do the same.
+std::uint64_t gainant_generation() { return saved::loads; }
 
 void r_califile(std::string_view path, std::array<std::int32_t, max_axes>& ncal,
                 axis_table& freq, axis_table& preal, axis_table& pimag) {

@@ -45,6 +45,13 @@ void initcal(std::int32_t channel, std::string_view dircal);
 //   an axis without points is fatal (exit status 2). initcal must have run.
 std::complex<float> gainant(float f, std::int32_t ix, std::string_view path, float fe);
 
+// The generation of gainant's tables: the number of loads gainant has begun
+// (0 before its first call). Of two calls of gainant with the same
+// arguments, with this count the same before the first and after the second,
+// neither loads a file, and the second does just what the first did: it
+// gives the same value, or stops with the same lines and text.
+std::uint64_t gainant_generation();
+
 // Reads a calibration file into the tables and prints what it read.
 //   Given:     path   the file path; its trailing blanks are not part of it
 //   Returned:  ncal   number of points of each axis; 0 for an axis without

@@ -211,12 +211,15 @@ void step_2(run_state& run, window_values& w) {
 void step_3(run_state& run, window_values& w) {
   write_free(stdout_channel, "Deconvolution-calibration ...");
   const std::string_view path = run.pathfil.view();
+  // With the generation of gainant's tables each axis keeps the divisors of
+  // its spectrum from window to window while the tables and the window stay
+  // the same.
   deconvolib::deconvo(run.xfo, run.spe, run.nbp, run.fc, w.fmax, run.fe, gainantlib::gainant, 1,
-                      path, 0.0f);
+                      path, 0.0f, gainantlib::gainant_generation);
   deconvolib::deconvo(run.yfo, run.spe, run.nbp, run.fc, w.fmax, run.fe, gainantlib::gainant, 2,
-                      path, 0.0f);
+                      path, 0.0f, gainantlib::gainant_generation);
   deconvolib::deconvo(run.zfo, run.spe, run.nbp, run.fc, w.fmax, run.fe, gainantlib::gainant, 3,
-                      path, 0.0f);
+                      path, 0.0f, gainantlib::gainant_generation);
   write_free(stdout_channel, "Residue at spin frequency in nT,  spinning system :");
   deconvolib::casinus(run.xfo, run.nbp, run.fe, run.fs, w.axdc, w.phaxdc, "spin de X-sin nT");
   deconvolib::casinus(run.yfo, run.nbp, run.fe, run.fs, w.aydc, w.phaydc, "spin de Y-sin nT");

@@ -2,13 +2,17 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/console.hpp"
@@ -146,6 +150,133 @@ TEST_F(DeconvoGainant, FlatTableDividesByItsGain) {
   EXPECT_NE(con.out.str().find("calibration file is read."), std::string::npos);
   EXPECT_EQ(con.out.str().find("***deconvo"), std::string::npos);
   for (int i = 1; i <= n; ++i) EXPECT_NEAR(x[i - 1], static_cast<double>(in[i - 1]) * taper(i, n) / 0.25, 5e-5) << i;
+}
+
+// The system's provider, counted: what corgain asks of gainant.
+int g_gainant_calls = 0;
+cplx counted_gainant(float f, std::int32_t ix, std::string_view path, float fe) {
+  ++g_gainant_calls;
+  return gainantlib::gainant(f, ix, path, fe);
+}
+
+std::vector<std::uint32_t> bits(const std::vector<float>& x) {
+  std::vector<std::uint32_t> b;
+  for (float v : x) b.push_back(std::bit_cast<std::uint32_t>(v));
+  return b;
+}
+std::vector<std::uint32_t> bits(const std::vector<cplx>& s) {
+  std::vector<std::uint32_t> b;
+  for (const cplx& v : s) {
+    b.push_back(std::bit_cast<std::uint32_t>(v.real()));
+    b.push_back(std::bit_cast<std::uint32_t>(v.imag()));
+  }
+  return b;
+}
+
+// Writes a table from 0 to 8 Hz every 0.5 Hz whose values differ from axis
+// to axis and from file to file.
+std::string write_sloped_table(const std::filesystem::path& dir, const std::string& name,
+                               double slope) {
+  const std::string p = (dir / name).string();
+  std::ofstream f(p);
+  f << "Sloped synthetic sensor\n";
+  for (int k = 2; k <= 19; ++k) f << "free line " << k << "\n";
+  for (int ix = 1; ix <= 3; ++ix) {
+    f << "# This is axis " << ix << "\n  f  re  im\n  --------\n";
+    for (int j = 0; j <= 16; ++j) {
+      char line[64];
+      std::snprintf(line, sizeof line, "  %.1f  %.4f  %.4f\n", j * 0.5, 0.25 + slope * ix * j,
+                    -0.5 * slope * j);
+      f << line;
+    }
+  }
+  f << "END\n";
+  return p;
+}
+
+// Windows of three axes through gainant, keeping the divisors with its
+// generation, give the bytes, lines and stops of the same windows asking it
+// every bin; gainant is asked again for an axis exactly when a file was
+// loaded during its last window, a stop left nothing kept, or the window's
+// length, sample rate or path changed.
+TEST_F(DeconvoGainant, KeptDivisorsGiveTheBytesLinesAndStopsOfEveryCall) {
+  const std::string c = write_sloped_table(dir_, "first.cal", 0.01);
+  const std::string d = write_sloped_table(dir_, "second.cal", 0.02);
+  struct Window {
+    const char* what;
+    int n;
+    float fe;
+    std::string path;
+    std::array<int, 3> calls;  // gainant calls per axis when kept
+  };
+  const Window windows[] = {
+      {"first, loads", 256, 16.0f, c, {256, 256, 256}},
+      {"second", 256, 16.0f, c, {256, 0, 0}},
+      {"third", 256, 16.0f, c, {0, 0, 0}},
+      {"another length", 128, 16.0f, c, {128, 128, 128}},
+      {"another sample rate", 128, 12.0f, c, {128, 128, 128}},
+      {"FE > FMAX CAL at bin 1", 128, 40.0f, c, {1, 1, 1}},
+      {"after the stops", 128, 12.0f, c, {128, 128, 128}},
+      {"another file, loads", 128, 12.0f, d, {128, 128, 128}},
+      {"next", 128, 12.0f, d, {128, 0, 0}},
+      {"back to the first, loads", 128, 12.0f, c, {128, 128, 128}},
+      {"and to the second, loads", 128, 12.0f, d, {128, 128, 128}},
+      {"next", 128, 12.0f, d, {128, 0, 0}},
+      {"next", 128, 12.0f, d, {0, 0, 0}},
+  };
+  struct Result {
+    std::vector<std::uint32_t> x, s;
+    std::string out, err;
+    int status;
+  };
+  // Both runs start from a file other than the last of the windows, so that
+  // each window loads in both where it loads in one.
+  std::vector<Result> results[2];
+  for (int kept = 1; kept >= 0; --kept) {
+    SCOPED_TRACE(kept ? "kept" : "asked every bin");
+    {
+      console con;
+      gainantlib::initcal(7, dir_.string());
+    }
+    for (std::size_t k = 0; k < std::size(windows); ++k) {
+      const Window& w = windows[k];
+      SCOPED_TRACE(w.what);
+      for (std::int32_t ix = 1; ix <= 3; ++ix) {
+        SCOPED_TRACE(ix);
+        std::vector<float> x =
+            tone(w.n, static_cast<double>(w.fe), 1.0 + 0.25 * ix, 0.5, 0.1 * static_cast<double>(k));
+        std::vector<cplx> s(static_cast<std::size_t>(w.n));
+        console con;
+        g_gainant_calls = 0;
+        const int status = tervok_test::end_status([&] {
+          deconvo(x, s, w.n, 0.0f, w.fe / 2.0f, w.fe, counted_gainant, ix, w.path, 0.0f,
+                  kept ? gainantlib::gainant_generation : nullptr);
+        });
+        EXPECT_EQ(g_gainant_calls, kept ? w.calls[static_cast<std::size_t>(ix - 1)]
+                                        : (status == -1 ? w.n : 1));
+        results[kept].push_back({bits(x), bits(s), con.out.str(), con.err.str(), status});
+      }
+    }
+  }
+  ASSERT_EQ(results[0].size(), results[1].size());
+  for (std::size_t k = 0; k < results[0].size(); ++k) {
+    SCOPED_TRACE(std::string(windows[k / 3].what) + ", axis " + std::to_string(k % 3 + 1));
+    const Result& asked = results[0][k];
+    const Result& kept = results[1][k];
+    EXPECT_EQ(kept.x, asked.x);
+    EXPECT_EQ(kept.s, asked.s);
+    EXPECT_EQ(kept.out, asked.out);
+    EXPECT_EQ(kept.err, asked.err);
+    EXPECT_EQ(kept.status, asked.status);
+  }
+  // The loads and the stops are there to compare: the first window of axis
+  // 1 reads the file, and the stopping window writes its lines.
+  EXPECT_NE(results[1][0].out.find("calibration file is read."), std::string::npos);
+  EXPECT_EQ(results[1][1].out, "");
+  EXPECT_NE(results[1][15].out.find("    impossible !"), std::string::npos);
+  EXPECT_EQ(results[1][15].err,
+            "STOP GAINANT        *** ABORTED ! FE > FMAX CAL              ***\n");
+  EXPECT_NE(results[1][21].out.find("calibration file is read."), std::string::npos);
 }
 
 TEST(Deconvo, ImaginaryResidueWarnsWithTheAxisLetter) {

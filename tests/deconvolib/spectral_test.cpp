@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "channels.hpp"
 #include "support/awkward_series.hpp"
 #include "support/console.hpp"
 #include "spectral.hpp"
@@ -355,6 +358,169 @@ TEST(Corgain, ModulusAtOrAboveTheFloorIsKept) {
       const cplx want = i <= 2 ? c.low : c.high;
       EXPECT_NEAR(s[i - 1].real(), want.real(), 2e-6f * std::abs(want));
       EXPECT_NEAR(s[i - 1].imag(), want.imag(), 2e-6f * std::abs(want));
+    }
+  }
+}
+
+// ------------------------------------------------------------ kept divisors
+
+// True when both series hold the very same bits, part by part.
+bool same_bits(const std::vector<cplx>& a, const std::vector<cplx>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::bit_cast<std::uint32_t>(a[i].real()) != std::bit_cast<std::uint32_t>(b[i].real()) ||
+        std::bit_cast<std::uint32_t>(a[i].imag()) != std::bit_cast<std::uint32_t>(b[i].imag())) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Providers with a table of their own, which changes only together with
+// their generation; each value depends on every argument and on the table,
+// and a quarter of the sample rate gives (0, 0), below the floor.
+std::uint64_t g_generation = 0;
+float g_table = 1.0f;
+int g_calls = 0;
+std::uint64_t test_generation() { return g_generation; }
+
+float path_weight(std::string_view path) {
+  float w = 0.0f;
+  for (char c : path) w = w * 0.5f + static_cast<float>(static_cast<unsigned char>(c)) * 1e-3f;
+  return w;
+}
+cplx table_provider(float f, std::int32_t ix, std::string_view path, float fe) {
+  ++g_calls;
+  if (f == fe / 4.0f) return {0.0f, 0.0f};
+  return {g_table + 0.5f * f - 0.01f * fe + 0.1f * static_cast<float>(ix),
+          0.25f * f * g_table - path_weight(path)};
+}
+cplx other_provider(float f, std::int32_t ix, std::string_view path, float fe) {
+  ++g_calls;
+  return {2.0f - f / fe, 0.1f * static_cast<float>(ix) + path_weight(path)};
+}
+
+// Window after window, the divisors kept give the bits of a call that asks
+// the provider every bin, and the provider is asked again exactly when
+// something the divisors depend on changed.
+TEST(Corgain, KeptDivisorsGiveTheSameBitsAndFollowEveryArgument) {
+  const std::string a = "cal/a.cal";
+  const std::string b = "cal/b.cal";
+  const std::string long_path(300, 'p');
+  const int big = 2 * deconvolib::kept_bins;
+  struct Window {
+    const char* what;
+    int n;
+    float df, fe;
+    std::int32_t ix;
+    std::string path;
+    deconvolib::provider gain;
+    bool new_table;
+    int calls;  // provider calls of the call that keeps
+  };
+  const Window windows[] = {
+      {"first window of X", 64, 0.125f, 8.0f, 1, a, table_provider, false, 64},
+      {"next window of X", 64, 0.125f, 8.0f, 1, a, table_provider, false, 0},
+      {"first of Y", 64, 0.125f, 8.0f, 2, a, table_provider, false, 64},
+      {"first of Z", 64, 0.125f, 8.0f, 3, a, table_provider, false, 64},
+      {"each axis keeps its own: X", 64, 0.125f, 8.0f, 1, a, table_provider, false, 0},
+      {"each axis keeps its own: Z", 64, 0.125f, 8.0f, 3, a, table_provider, false, 0},
+      {"another path", 64, 0.125f, 8.0f, 1, b, table_provider, false, 64},
+      {"back to the first path", 64, 0.125f, 8.0f, 1, a, table_provider, false, 64},
+      {"same again", 64, 0.125f, 8.0f, 1, a, table_provider, false, 0},
+      {"a trailing blank is another text", 64, 0.125f, 8.0f, 1, a + " ", table_provider, false, 64},
+      {"without the blank", 64, 0.125f, 8.0f, 1, a, table_provider, false, 64},
+      {"another sample rate", 64, 0.125f, 10.0f, 1, a, table_provider, false, 64},
+      {"another step", 64, 0.15625f, 10.0f, 1, a, table_provider, false, 64},
+      {"another length", 32, 0.15625f, 10.0f, 1, a, table_provider, false, 32},
+      {"same again", 32, 0.15625f, 10.0f, 1, a, table_provider, false, 0},
+      {"another provider", 32, 0.15625f, 10.0f, 1, a, other_provider, false, 32},
+      {"same again", 32, 0.15625f, 10.0f, 1, a, other_provider, false, 0},
+      {"back to the first provider", 32, 0.15625f, 10.0f, 1, a, table_provider, false, 32},
+      {"the table changes", 32, 0.15625f, 10.0f, 1, a, table_provider, true, 32},
+      {"same again", 32, 0.15625f, 10.0f, 1, a, table_provider, false, 0},
+      {"Y, kept before the table changed", 64, 0.125f, 8.0f, 2, a, table_provider, false, 64},
+      {"axis 4 is never kept", 32, 0.15625f, 10.0f, 4, a, table_provider, false, 32},
+      {"axis 4 again", 32, 0.15625f, 10.0f, 4, a, table_provider, false, 32},
+      {"axis 0", 32, 0.15625f, 10.0f, 0, a, table_provider, false, 32},
+      {"a path longer than kept", 32, 0.15625f, 10.0f, 1, long_path, table_provider, false, 32},
+      {"again", 32, 0.15625f, 10.0f, 1, long_path, table_provider, false, 32},
+      {"more bins than kept", big, 0.125f, 8.0f, 1, a, table_provider, false, big},
+      {"again", big, 0.125f, 8.0f, 1, a, table_provider, false, big},
+      {"X still kept from before", 32, 0.15625f, 10.0f, 1, a, table_provider, false, 0},
+  };
+  std::uint32_t seed = 11;
+  for (const Window& w : windows) {
+    SCOPED_TRACE(w.what);
+    if (w.new_table) {
+      g_table += 0.5f;
+      ++g_generation;
+    }
+    const std::vector<cplx> spectrum = test_series(w.n, ++seed);
+    std::vector<cplx> kept = spectrum;
+    g_calls = 0;
+    deconvolib::corgain(kept, w.n, w.df, w.fe, w.gain, w.ix, w.path, test_generation);
+    EXPECT_EQ(g_calls, w.calls);
+    std::vector<cplx> asked = spectrum;
+    g_calls = 0;
+    deconvolib::corgain(asked, w.n, w.df, w.fe, w.gain, w.ix, w.path);
+    EXPECT_EQ(g_calls, w.n);
+    EXPECT_TRUE(same_bits(kept, asked));
+    EXPECT_FALSE(same_bits(kept, spectrum));
+  }
+}
+
+// A provider that loads its table at the first call with a new path, as the
+// system's provider does, and stops the run on a sample rate above 100 Hz for
+// any f above 1 Hz.
+std::string g_loaded;
+cplx loading_provider(float f, std::int32_t ix, std::string_view path, float fe) {
+  ++g_calls;
+  if (path != g_loaded) {
+    g_loaded = path;
+    ++g_generation;
+  }
+  if (fe > 100.0f && f > 1.0f) utilitylib::stop("TEST PROVIDER  *** ABORTED ! FE REFUSED");
+  return {1.0f + f, 0.1f * static_cast<float>(ix)};
+}
+
+// Divisors made while the provider's state changed are not kept, and a call
+// that stops keeps nothing: the same call stops again, with the same text.
+TEST(Corgain, NothingKeptFromALoadOrAStop) {
+  constexpr int n = 64;
+  const std::vector<cplx> spectrum = test_series(n, 3);
+  struct Call {
+    const char* what;
+    float fe;
+    std::string path;
+    int calls;
+    bool stops;
+  };
+  const Call calls[] = {
+      {"loads at its first call", 8.0f, "load.cal", n, false},
+      {"made with the table loaded", 8.0f, "load.cal", n, false},
+      {"kept", 8.0f, "load.cal", 0, false},
+      // Bin 1 asks for df/10, at or below 1 Hz, bin 2 for df = 4 Hz.
+      {"stops at bin 2", 256.0f, "load.cal", 2, true},
+      {"stops again at bin 2", 256.0f, "load.cal", 2, true},
+      {"made again after the stops", 8.0f, "load.cal", n, false},
+      {"kept again", 8.0f, "load.cal", 0, false},
+  };
+  for (const Call& c : calls) {
+    SCOPED_TRACE(c.what);
+    std::vector<cplx> s = spectrum;
+    tervok_test::console con;
+    g_calls = 0;
+    const int status = tervok_test::end_status([&] {
+      deconvolib::corgain(s, n, c.fe / n, c.fe, loading_provider, 2, c.path, test_generation);
+    });
+    EXPECT_EQ(g_calls, c.calls);
+    EXPECT_EQ(status, c.stops ? 0 : -1);
+    EXPECT_EQ(con.err.str(), c.stops ? "STOP TEST PROVIDER  *** ABORTED ! FE REFUSED\n" : "");
+    if (!c.stops) {
+      std::vector<cplx> asked = spectrum;
+      deconvolib::corgain(asked, n, c.fe / n, c.fe, loading_provider, 2, c.path);
+      EXPECT_TRUE(same_bits(s, asked));
     }
   }
 }

@@ -376,6 +376,39 @@ TEST_F(GainantTest, SamePathIsNotReadAgainAnotherPathIs) {
   EXPECT_EQ(out_.str().rfind(load_head(p), 0), 0u) << out_.str();
 }
 
+// The generation moves with every load begun, a stopped one included, and
+// with nothing else: not with a request on the tables loaded, nor a stop of
+// a request.
+TEST_F(GainantTest, TheGenerationCountsTheLoadsBegun) {
+  const std::string p = write_file("first.cal", cal_text(analytic_blocks()));
+  const std::string q = write_file("second.cal", cal_text(analytic_blocks()));
+  const std::string absent = (dir_ / "absent.cal").string();
+  const std::uint64_t g0 = gainantlib::gainant_generation();
+  struct Request {
+    const char* what;
+    std::string path;
+    float fe;
+    bool stops;
+    std::uint64_t loads;  // loads begun since the start
+  };
+  const Request requests[] = {
+      {"first path", p, 20.0f, false, 1},
+      {"same path", p, 20.0f, false, 1},
+      {"same path, blank-padded", std::string(utilitylib::fixed_text<255>(p).view()), 20.0f, false, 1},
+      {"a request that stops", p, 1000.0f, true, 1},
+      {"another path", q, 20.0f, false, 2},
+      {"back to the first", p, 20.0f, false, 3},
+      {"a missing file", absent, 20.0f, true, 4},
+      {"the missing file again", absent, 20.0f, true, 5},
+      {"another file after them", q, 20.0f, false, 6},
+  };
+  for (const Request& r : requests) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(end_status([&] { gainant(1.0f, 2, r.path, r.fe); }), r.stops ? 0 : -1);
+    EXPECT_EQ(gainantlib::gainant_generation() - g0, r.loads);
+  }
+}
+
 // ---------------------------------------------------- file structure
 
 TEST_F(GainantTest, MissingFileStopsWithTheCheckLinesAndThePath) {
