@@ -6,6 +6,7 @@
 #include "channels.hpp"
 #include "formatted.hpp"
 #include "free_form.hpp"
+#include "slots.hpp"
 
 namespace deconvolib {
 
@@ -62,7 +63,7 @@ void deconvo(std::span<float> xio, std::span<cplx> s, std::int32_t n, float flow
   if (pispr > residue_limit) {
     // Only the provider's axes have a letter; any other axis is named by a blank.
     static constexpr std::string_view cx = "XYZ";
-    const std::string_view letter = ix >= 1 && ix <= 3 ? cx.substr(static_cast<std::size_t>(ix - 1), 1) : " ";
+    const std::string_view letter = ix >= 1 && ix <= 3 ? cx.substr(utilitylib::slot_of(ix), 1) : " ";
     utilitylib::write_formatted(6, "(3a,e12.4)", "***deconvo: Warning ! Imag/Real part for ",
                                 letter, " =", pispr);
   }

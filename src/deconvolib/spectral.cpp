@@ -7,6 +7,7 @@
 #include <string>
 
 #include "channels.hpp"
+#include "slots.hpp"
 
 namespace deconvolib {
 
@@ -106,7 +107,7 @@ kept_divisors* keeper_for(std::int32_t n, std::int32_t ix, std::string_view path
       n > kept_bins || path.size() > kept_path) {
     return nullptr;
   }
-  return &kept_by_axis[static_cast<std::size_t>(ix - 1)];
+  return &kept_by_axis[utilitylib::slot_of(ix)];
 }
 
 // True when the set was made by this provider, with this n, df, fe and path
@@ -316,7 +317,7 @@ void apotrap(std::span<cplx> s, std::int32_t n) {
     // takes the weight 0 of every other taper's end point.
     const double a = na > 1 ? static_cast<double>(i - 1) / static_cast<double>(na - 1) : 0.0;
     for (const std::int32_t k : {i, n - i + 1}) {
-      cplx& v = s[static_cast<std::size_t>(k - 1)];
+      cplx& v = s[utilitylib::slot_of(k)];
       v = {static_cast<float>(static_cast<double>(v.real()) * a),
            static_cast<float>(static_cast<double>(v.imag()) * a)};
     }
@@ -361,7 +362,7 @@ void corgain(std::span<cplx> s, std::int32_t n, float df, float fe, provider gai
   }
   // One loop for the three ways, so that the division is written once.
   for (std::int32_t i = 1; i <= n; ++i) {
-    const auto k = static_cast<std::size_t>(i - 1);
+    const auto k = utilitylib::slot_of(i);
     const cplx g = reuse ? kept->g[k] : divisor(gain, i, n, df, fe, ix, path);
     if (make) kept->g[k] = g;
     s[k] = divide(s[k], g);
@@ -381,7 +382,7 @@ void coretar(std::span<cplx> s, std::int32_t n, float fe, float tau) {
     // cosine and sine of +-0, without calling them.
     const double c = theta == 0.0 ? 1.0 : std::cos(theta);
     const double sn = theta == 0.0 ? theta : std::sin(theta);
-    cplx& v = s[static_cast<std::size_t>(i - 1)];
+    cplx& v = s[utilitylib::slot_of(i)];
     const auto re = static_cast<double>(v.real());
     const auto im = static_cast<double>(v.imag());
     v = {static_cast<float>(re * c - im * sn), static_cast<float>(re * sn + im * c)};
@@ -392,7 +393,7 @@ void filtspe(std::span<cplx> s, std::int32_t n, float df, float flow, float fhig
   check_within(s, n);
   for (std::int32_t i = 1; i <= n; ++i) {
     const float f = std::fabs(bin_frequency(i, n, df));
-    if (f < flow || f > fhigh) s[static_cast<std::size_t>(i - 1)] = {0.0f, 0.0f};
+    if (f < flow || f > fhigh) s[utilitylib::slot_of(i)] = {0.0f, 0.0f};
   }
 }
 

@@ -9,6 +9,7 @@
 #include "free_form.hpp"
 #include "int_conversion.hpp"
 #include "numeric.hpp"
+#include "slots.hpp"
 
 namespace deconvolib {
 
@@ -73,7 +74,7 @@ void project(std::span<const float> x, std::int32_t nbi, float s1, float c1, flo
     const float sn = s * c1 + c * s1;
     c = c * c1 - s * s1;
     s = sn;
-    const float v = x[static_cast<std::size_t>(k - 1)];
+    const float v = x[utilitylib::slot_of(k)];
     xs = xs + v * s;
     xc = xc + v * c;
   }
@@ -293,7 +294,7 @@ void trotfix(std::span<float> xio, std::span<float> yio, std::int32_t n, float f
     const float phicr = fs * two_pi * t;
     const float depift = phicr - std::trunc(phicr / two_pi) * two_pi;
     const float phi = rotrad - depift;
-    turn(xio[static_cast<std::size_t>(i - 1)], yio[static_cast<std::size_t>(i - 1)],
+    turn(xio[utilitylib::slot_of(i)], yio[utilitylib::slot_of(i)],
          std::sin(phi), std::cos(phi));
   }
 }

@@ -10,6 +10,7 @@
 #include "format_builders.hpp"
 #include "formatted.hpp"
 #include "free_form.hpp"
+#include "slots.hpp"
 #include "text_utils.hpp"
 
 namespace gainantlib {
@@ -47,7 +48,7 @@ using line_text = fixed_text<line_width>;
 // above any f form the tail of the table.
 bool never_decreasing(const std::array<float, max_points>& freq, std::int32_t n) {
   for (std::int32_t j = 1; j < n; ++j) {
-    if (!(freq[static_cast<std::size_t>(j - 1)] <= freq[static_cast<std::size_t>(j)])) return false;
+    if (!(freq[utilitylib::slot_of(j)] <= freq[static_cast<std::size_t>(j)])) return false;
   }
   return true;
 }
@@ -64,8 +65,8 @@ std::int32_t first_above(const std::array<float, max_points>& freq, std::int32_t
                          bool ordered, std::int32_t& hint) {
   if (ordered) {
     const auto fits = [&](std::int32_t j) {
-      return j >= 1 && j <= n + 1 && (j == 1 || freq[static_cast<std::size_t>(j - 2)] <= f) &&
-             (j == n + 1 || freq[static_cast<std::size_t>(j - 1)] > f);
+      return j >= 1 && j <= n + 1 && (j == 1 || freq[utilitylib::slot_of(j - 1)] <= f) &&
+             (j == n + 1 || freq[utilitylib::slot_of(j)] > f);
     };
     for (const std::int32_t j : {hint, hint + 1, hint - 1}) {
       if (fits(j)) return hint = j;
@@ -75,7 +76,7 @@ std::int32_t first_above(const std::array<float, max_points>& freq, std::int32_t
     return hint;
   }
   std::int32_t j = 1;
-  while (j <= n && !(freq[static_cast<std::size_t>(j - 1)] > f)) ++j;
+  while (j <= n && !(freq[utilitylib::slot_of(j)] > f)) ++j;
   return j;
 }
 
@@ -201,7 +202,7 @@ std::complex<float> gainant(float f, std::int32_t ix, std::string_view path, flo
     utilitylib::stop("GAINANT        *** ABORTED ! FE > FMAX CAL              ***");
   }
 
-  const auto axis = static_cast<std::size_t>(ix - 1);
+  const auto axis = utilitylib::slot_of(ix);
   const std::int32_t j = first_above(fr, n, f, saved::ordered[axis], saved::last_above[axis]);
   if (j > n) utilitylib::stop("GAINANT        *** ABORTED ! FREQ. NOT FOUND IN CALIFILE***");
 
