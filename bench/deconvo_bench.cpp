@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "channels.hpp"
-#include "deconvo.hpp"
-#include "fixed_text.hpp"
-#include "gainant.hpp"
-#include "numeric.hpp"
+#include "utilitylib/channels.hpp"
+#include "deconvolib/deconvo.hpp"
+#include "utilitylib/fixed_text.hpp"
+#include "gainantlib/gainant.hpp"
+#include "utilitylib/numeric.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "fixed_text.hpp"
-#include "iso_time.hpp"
+#include "utilitylib/fixed_text.hpp"
+#include "utilitylib/iso_time.hpp"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "channels.hpp"
-#include "fixed_text.hpp"
-#include "formatted.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/fixed_text.hpp"
+#include "utilitylib/formatted.hpp"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "channels.hpp"
+#include "utilitylib/channels.hpp"
 #include "fuzz_support.hpp"
-#include "gainant.hpp"
+#include "gainantlib/gainant.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzz::scratch_file files[2] = {fuzz::scratch_file("a.cal"),

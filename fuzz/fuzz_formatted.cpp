@@ -14,8 +14,8 @@
 #include <span>
 #include <string_view>
 
-#include "channels.hpp"
-#include "formatted.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/formatted.hpp"
 #include "fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "channels.hpp"
-#include "free_form.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/free_form.hpp"
 #include "fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

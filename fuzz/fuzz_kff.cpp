@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "channels.hpp"
-#include "fixed_text.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/fixed_text.hpp"
 #include "fuzz_support.hpp"
-#include "kff_header.hpp"
-#include "kff_records.hpp"
-#include "run_state.hpp"
-#include "window_reader.hpp"
+#include "rw_kfflib/kff_header.hpp"
+#include "rw_kfflib/kff_records.hpp"
+#include "tervok_Kelvanor/run_state.hpp"
+#include "tervok_Kelvanor/window_reader.hpp"
 
 namespace {
 

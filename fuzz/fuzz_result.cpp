@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "channels.hpp"
-#include "fixed_text.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/fixed_text.hpp"
 #include "fuzz_support.hpp"
-#include "rtervok.hpp"
+#include "rwtervoklib/rtervok.hpp"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "channels.hpp"
-#include "formatted.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/formatted.hpp"
 
 namespace fuzz {
 

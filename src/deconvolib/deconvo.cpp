@@ -1,12 +1,12 @@
-#include "deconvo.hpp"
+#include "deconvolib/deconvo.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "channels.hpp"
-#include "formatted.hpp"
-#include "free_form.hpp"
-#include "slots.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/free_form.hpp"
+#include "utilitylib/slots.hpp"
 
 namespace deconvolib {
 

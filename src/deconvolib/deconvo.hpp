@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "spectral.hpp"
+#include "deconvolib/spectral.hpp"
 
 namespace deconvolib {
 

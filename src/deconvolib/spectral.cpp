@@ -1,4 +1,4 @@
-#include "spectral.hpp"
+#include "deconvolib/spectral.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "channels.hpp"
-#include "slots.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/slots.hpp"
 
 namespace deconvolib {
 

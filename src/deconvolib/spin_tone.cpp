@@ -1,15 +1,15 @@
-#include "spin_tone.hpp"
+#include "deconvolib/spin_tone.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
 
-#include "formatted.hpp"
-#include "free_form.hpp"
-#include "int_conversion.hpp"
-#include "numeric.hpp"
-#include "slots.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/free_form.hpp"
+#include "utilitylib/int_conversion.hpp"
+#include "utilitylib/numeric.hpp"
+#include "utilitylib/slots.hpp"
 
 namespace deconvolib {
 

@@ -1,17 +1,17 @@
-#include "gainant.hpp"
+#include "gainantlib/gainant.hpp"
 
 #include <algorithm>
 #include <limits>
 #include <span>
 #include <string>
 
-#include "channels.hpp"
-#include "fixed_text.hpp"
-#include "format_builders.hpp"
-#include "formatted.hpp"
-#include "free_form.hpp"
-#include "slots.hpp"
-#include "text_utils.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/fixed_text.hpp"
+#include "utilitylib/format_builders.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/free_form.hpp"
+#include "utilitylib/slots.hpp"
+#include "utilitylib/text_utils.hpp"
 
 namespace gainantlib {
 

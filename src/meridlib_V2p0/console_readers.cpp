@@ -1,12 +1,12 @@
-#include "console_readers.hpp"
+#include "meridlib_V2p0/console_readers.hpp"
 
 #include <array>
 #include <string_view>
 
-#include "formatted.hpp"
-#include "free_form.hpp"
-#include "local_frames.hpp"
-#include "mcalendar.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/free_form.hpp"
+#include "meridlib_V2p0/local_frames.hpp"
+#include "meridlib_V2p0/calendar.hpp"
 
 namespace meridlib {
 

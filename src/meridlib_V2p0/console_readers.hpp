@@ -5,7 +5,7 @@
 // An answer that cannot be read as the expected values, or the end of
 // standard input, is the record layer's fatal read error (exit status 2).
 
-#include "fixed_text.hpp"
+#include "utilitylib/fixed_text.hpp"
 
 namespace meridlib {
 

@@ -1,12 +1,12 @@
-#include "ephemeris.hpp"
+#include "meridlib_V2p0/ephemeris.hpp"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 
-#include "channels.hpp"
-#include "formatted.hpp"
-#include "free_form.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/free_form.hpp"
 
 namespace meridlib {
 

@@ -1,4 +1,4 @@
-#include "global_frames.hpp"
+#include "meridlib_V2p0/global_frames.hpp"
 
 #include "time_state_internal.hpp"
 

@@ -1,9 +1,9 @@
-#include "library_banner.hpp"
+#include "meridlib_V2p0/library_banner.hpp"
 
 #include <array>
 #include <string_view>
 
-#include "formatted.hpp"
+#include "utilitylib/formatted.hpp"
 
 namespace meridlib {
 

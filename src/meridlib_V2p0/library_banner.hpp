@@ -1,7 +1,7 @@
 #pragma once
 // Version and banner of the coordinate library.
 
-#include "fixed_text.hpp"
+#include "utilitylib/fixed_text.hpp"
 
 namespace meridlib {
 

@@ -1,4 +1,4 @@
-#include "local_frames.hpp"
+#include "meridlib_V2p0/local_frames.hpp"
 
 #include <cmath>
 

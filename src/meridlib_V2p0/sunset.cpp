@@ -1,17 +1,17 @@
-#include "sunset.hpp"
+#include "meridlib_V2p0/sunset.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "channels.hpp"
-#include "formatted.hpp"
-#include "free_form.hpp"
-#include "int_conversion.hpp"
-#include "local_frames.hpp"
-#include "mcalendar.hpp"
-#include "time_state.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/free_form.hpp"
+#include "utilitylib/int_conversion.hpp"
+#include "meridlib_V2p0/local_frames.hpp"
+#include "meridlib_V2p0/calendar.hpp"
+#include "meridlib_V2p0/time_state.hpp"
 
 namespace meridlib {
 

@@ -1,10 +1,10 @@
-#include "time_state.hpp"
+#include "meridlib_V2p0/time_state.hpp"
 
 #include <cmath>
 
-#include "channels.hpp"
-#include "ephemeris.hpp"
-#include "mcalendar.hpp"
+#include "utilitylib/channels.hpp"
+#include "meridlib_V2p0/ephemeris.hpp"
+#include "meridlib_V2p0/calendar.hpp"
 #include "time_state_internal.hpp"
 
 namespace meridlib {

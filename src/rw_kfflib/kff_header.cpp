@@ -1,11 +1,11 @@
-#include "kff_header.hpp"
+#include "rw_kfflib/kff_header.hpp"
 
 #include <algorithm>
 #include <string_view>
 
-#include "formatted.hpp"
-#include "free_form.hpp"
-#include "slots.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/free_form.hpp"
+#include "utilitylib/slots.hpp"
 
 namespace rw_kfflib {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "fixed_text.hpp"
+#include "utilitylib/fixed_text.hpp"
 
 namespace rw_kfflib {
 

@@ -1,11 +1,11 @@
-#include "kff_records.hpp"
+#include "rw_kfflib/kff_records.hpp"
 
 #include <algorithm>
 
-#include "formatted.hpp"
-#include "free_form.hpp"
-#include "iso_time.hpp"
-#include "slots.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/free_form.hpp"
+#include "utilitylib/iso_time.hpp"
+#include "utilitylib/slots.hpp"
 
 namespace rw_kfflib {
 namespace {

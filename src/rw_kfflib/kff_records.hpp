@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "fixed_text.hpp"
+#include "utilitylib/fixed_text.hpp"
 
 namespace rw_kfflib {
 

@@ -1,16 +1,16 @@
-#include "rtervok.hpp"
+#include "rwtervoklib/rtervok.hpp"
 
 #include <algorithm>
 #include <limits>
 #include <string>
 
-#include "channels.hpp"
-#include "fixed_text.hpp"
-#include "formatted.hpp"
-#include "free_form.hpp"
-#include "int_conversion.hpp"
-#include "slots.hpp"
-#include "text_utils.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/fixed_text.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/free_form.hpp"
+#include "utilitylib/int_conversion.hpp"
+#include "utilitylib/slots.hpp"
+#include "utilitylib/text_utils.hpp"
 
 namespace rwtervoklib {
 

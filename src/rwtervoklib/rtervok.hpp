@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fixed_text.hpp"
+#include "utilitylib/fixed_text.hpp"
 
 namespace rwtervoklib {
 

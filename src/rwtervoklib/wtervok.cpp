@@ -1,13 +1,13 @@
-#include "wtervok.hpp"
+#include "rwtervoklib/wtervok.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 
-#include "channels.hpp"
-#include "fixed_text.hpp"
-#include "formatted.hpp"
-#include "text_utils.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/fixed_text.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/text_utils.hpp"
 
 namespace rwtervoklib {
 

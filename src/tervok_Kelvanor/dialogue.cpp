@@ -1,13 +1,13 @@
-#include "dialogue.hpp"
+#include "tervok_Kelvanor/dialogue.hpp"
 
 #include <string_view>
 
-#include "channels.hpp"
-#include "console_lines.hpp"
-#include "fixed_text.hpp"
-#include "formatted.hpp"
-#include "free_form.hpp"
-#include "slots.hpp"
+#include "utilitylib/channels.hpp"
+#include "tervok_Kelvanor/console_lines.hpp"
+#include "utilitylib/fixed_text.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/free_form.hpp"
+#include "utilitylib/slots.hpp"
 
 namespace tervok {
 namespace {

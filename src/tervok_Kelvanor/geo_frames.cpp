@@ -1,12 +1,12 @@
-#include "geo_frames.hpp"
+#include "tervok_Kelvanor/geo_frames.hpp"
 
 #include <cmath>
 #include <string_view>
 
-#include "formatted.hpp"
-#include "global_frames.hpp"
-#include "local_frames.hpp"
-#include "time_state.hpp"
+#include "utilitylib/formatted.hpp"
+#include "meridlib_V2p0/global_frames.hpp"
+#include "meridlib_V2p0/local_frames.hpp"
+#include "meridlib_V2p0/time_state.hpp"
 
 namespace tervok {
 namespace {

@@ -2,10 +2,10 @@
 // The program takes no arguments; its whole configuration is the dialogue on
 // standard input.
 
-#include "channels.hpp"
-#include "dialogue.hpp"
-#include "run_setup.hpp"
-#include "run_state.hpp"
+#include "utilitylib/channels.hpp"
+#include "tervok_Kelvanor/dialogue.hpp"
+#include "tervok_Kelvanor/run_setup.hpp"
+#include "tervok_Kelvanor/run_state.hpp"
 
 int main() {
   utilitylib::start_process();

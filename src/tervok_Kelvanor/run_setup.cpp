@@ -1,4 +1,4 @@
-#include "run_setup.hpp"
+#include "tervok_Kelvanor/run_setup.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,19 +8,19 @@
 #include <stdexcept>
 #include <string>
 
-#include "channels.hpp"
-#include "console_lines.hpp"
-#include "formatted.hpp"
-#include "free_form.hpp"
-#include "gainant.hpp"
-#include "int_conversion.hpp"
-#include "kff_header.hpp"
-#include "kff_records.hpp"
-#include "numeric.hpp"
-#include "slots.hpp"
-#include "text_utils.hpp"
-#include "window_loop.hpp"
-#include "wtervok.hpp"
+#include "utilitylib/channels.hpp"
+#include "tervok_Kelvanor/console_lines.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/free_form.hpp"
+#include "gainantlib/gainant.hpp"
+#include "utilitylib/int_conversion.hpp"
+#include "rw_kfflib/kff_header.hpp"
+#include "rw_kfflib/kff_records.hpp"
+#include "utilitylib/numeric.hpp"
+#include "utilitylib/slots.hpp"
+#include "utilitylib/text_utils.hpp"
+#include "tervok_Kelvanor/window_loop.hpp"
+#include "rwtervoklib/wtervok.hpp"
 
 namespace tervok {
 namespace {

@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "fixed_text.hpp"
-#include "run_state.hpp"
+#include "utilitylib/fixed_text.hpp"
+#include "tervok_Kelvanor/run_state.hpp"
 
 namespace tervok {
 

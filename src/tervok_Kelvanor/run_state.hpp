@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fixed_text.hpp"
+#include "utilitylib/fixed_text.hpp"
 
 namespace tervok {
 

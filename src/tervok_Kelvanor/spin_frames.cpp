@@ -1,13 +1,13 @@
-#include "spin_frames.hpp"
+#include "tervok_Kelvanor/spin_frames.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "console_lines.hpp"
-#include "formatted.hpp"
-#include "free_form.hpp"
-#include "slots.hpp"
+#include "tervok_Kelvanor/console_lines.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/free_form.hpp"
+#include "utilitylib/slots.hpp"
 
 namespace tervok {
 namespace {

@@ -1,26 +1,26 @@
-#include "window_loop.hpp"
+#include "tervok_Kelvanor/window_loop.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <string_view>
 
-#include "calendar.hpp"
-#include "console_lines.hpp"
-#include "deconvo.hpp"
-#include "formatted.hpp"
-#include "free_form.hpp"
-#include "gainant.hpp"
-#include "geo_frames.hpp"
-#include "global_frames.hpp"
-#include "int_conversion.hpp"
-#include "iso_time.hpp"
-#include "local_frames.hpp"
-#include "numeric.hpp"
-#include "slots.hpp"
-#include "spin_frames.hpp"
-#include "spin_tone.hpp"
-#include "window_reader.hpp"
-#include "wtervok.hpp"
+#include "utilitylib/calendar.hpp"
+#include "tervok_Kelvanor/console_lines.hpp"
+#include "deconvolib/deconvo.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/free_form.hpp"
+#include "gainantlib/gainant.hpp"
+#include "tervok_Kelvanor/geo_frames.hpp"
+#include "meridlib_V2p0/global_frames.hpp"
+#include "utilitylib/int_conversion.hpp"
+#include "utilitylib/iso_time.hpp"
+#include "meridlib_V2p0/local_frames.hpp"
+#include "utilitylib/numeric.hpp"
+#include "utilitylib/slots.hpp"
+#include "tervok_Kelvanor/spin_frames.hpp"
+#include "deconvolib/spin_tone.hpp"
+#include "tervok_Kelvanor/window_reader.hpp"
+#include "rwtervoklib/wtervok.hpp"
 
 namespace tervok {
 namespace {

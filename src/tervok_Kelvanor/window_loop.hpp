@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "fixed_text.hpp"
-#include "run_state.hpp"
+#include "utilitylib/fixed_text.hpp"
+#include "tervok_Kelvanor/run_state.hpp"
 
 namespace tervok {
 

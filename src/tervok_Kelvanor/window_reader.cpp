@@ -1,14 +1,14 @@
-#include "window_reader.hpp"
+#include "tervok_Kelvanor/window_reader.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "channels.hpp"
-#include "formatted.hpp"
-#include "iso_time.hpp"
-#include "kff_records.hpp"
-#include "slots.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/iso_time.hpp"
+#include "rw_kfflib/kff_records.hpp"
+#include "utilitylib/slots.hpp"
 
 namespace tervok {
 namespace {

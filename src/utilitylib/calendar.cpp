@@ -1,13 +1,13 @@
-#include "calendar.hpp"
+#include "utilitylib/calendar.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include "channels.hpp"
-#include "formatted.hpp"
-#include "free_form.hpp"
-#include "int_conversion.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/free_form.hpp"
+#include "utilitylib/int_conversion.hpp"
 
 namespace utilitylib {
 

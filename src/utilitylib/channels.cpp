@@ -1,4 +1,4 @@
-#include "channels.hpp"
+#include "utilitylib/channels.hpp"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,7 @@
 #include <string>
 #include <system_error>
 
-#include "fixed_text.hpp"
+#include "utilitylib/fixed_text.hpp"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>

@@ -1,17 +1,17 @@
-#include "format_builders.hpp"
+#include "utilitylib/format_builders.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 
-#include "channels.hpp"
-#include "fixed_text.hpp"
-#include "formatted.hpp"
-#include "free_form.hpp"
-#include "int_conversion.hpp"
-#include "slots.hpp"
-#include "text_utils.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/fixed_text.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/free_form.hpp"
+#include "utilitylib/int_conversion.hpp"
+#include "utilitylib/slots.hpp"
+#include "utilitylib/text_utils.hpp"
 
 namespace utilitylib {
 

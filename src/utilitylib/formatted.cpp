@@ -1,4 +1,4 @@
-#include "formatted.hpp"
+#include "utilitylib/formatted.hpp"
 
 #include <algorithm>
 #include <array>

@@ -14,8 +14,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "channels.hpp"
-#include "fixed_text.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/fixed_text.hpp"
 
 namespace utilitylib {
 

@@ -1,4 +1,4 @@
-#include "free_form.hpp"
+#include "utilitylib/free_form.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -5,7 +5,7 @@
 #include <array>
 #include <span>
 
-#include "formatted.hpp"
+#include "utilitylib/formatted.hpp"
 
 namespace utilitylib {
 

@@ -1,18 +1,18 @@
-#include "iso_time.hpp"
+#include "utilitylib/iso_time.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "calendar.hpp"
-#include "channels.hpp"
-#include "fixed_text.hpp"
-#include "format_builders.hpp"
-#include "formatted.hpp"
-#include "free_form.hpp"
-#include "int_conversion.hpp"
-#include "slots.hpp"
-#include "text_utils.hpp"
+#include "utilitylib/calendar.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/fixed_text.hpp"
+#include "utilitylib/format_builders.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/free_form.hpp"
+#include "utilitylib/int_conversion.hpp"
+#include "utilitylib/slots.hpp"
+#include "utilitylib/text_utils.hpp"
 
 namespace utilitylib {
 

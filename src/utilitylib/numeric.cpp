@@ -1,4 +1,4 @@
-#include "numeric.hpp"
+#include "utilitylib/numeric.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,11 +10,11 @@
 #include <limits>
 #include <utility>
 
-#include "calendar.hpp"
-#include "channels.hpp"
-#include "formatted.hpp"
-#include "free_form.hpp"
-#include "slots.hpp"
+#include "utilitylib/calendar.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/formatted.hpp"
+#include "utilitylib/free_form.hpp"
+#include "utilitylib/slots.hpp"
 
 namespace utilitylib {
 

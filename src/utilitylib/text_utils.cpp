@@ -1,12 +1,12 @@
-#include "text_utils.hpp"
+#include "utilitylib/text_utils.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "channels.hpp"
-#include "fixed_text.hpp"
-#include "free_form.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/fixed_text.hpp"
+#include "utilitylib/free_form.hpp"
 
 namespace utilitylib {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "support/console.hpp"
-#include "deconvo.hpp"
-#include "gainant.hpp"
+#include "deconvolib/deconvo.hpp"
+#include "gainantlib/gainant.hpp"
 
 namespace {
 

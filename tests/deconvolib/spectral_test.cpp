@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "channels.hpp"
+#include "utilitylib/channels.hpp"
 #include "support/awkward_series.hpp"
 #include "support/console.hpp"
-#include "spectral.hpp"
+#include "deconvolib/spectral.hpp"
 
 namespace {
 

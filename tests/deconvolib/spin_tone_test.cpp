@@ -8,9 +8,9 @@
 
 #include "support/awkward_series.hpp"
 #include "support/console.hpp"
-#include "numeric.hpp"
-#include "free_form.hpp"
-#include "spin_tone.hpp"
+#include "utilitylib/numeric.hpp"
+#include "utilitylib/free_form.hpp"
+#include "deconvolib/spin_tone.hpp"
 
 namespace {
 

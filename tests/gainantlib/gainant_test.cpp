@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "channels.hpp"
+#include "utilitylib/channels.hpp"
 #include "support/console.hpp"
 #include "support/scratch_folder.hpp"
-#include "fixed_text.hpp"
-#include "gainant.hpp"
+#include "utilitylib/fixed_text.hpp"
+#include "gainantlib/gainant.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console_readers.hpp"
+#include "meridlib_V2p0/console_readers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "support/console.hpp"
 #include "support/fields.hpp"
-#include "fixed_text.hpp"
+#include "utilitylib/fixed_text.hpp"
 
 namespace {
 

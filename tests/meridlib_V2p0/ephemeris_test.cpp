@@ -1,4 +1,4 @@
-#include "ephemeris.hpp"
+#include "meridlib_V2p0/ephemeris.hpp"
 
 #include <gtest/gtest.h>
 

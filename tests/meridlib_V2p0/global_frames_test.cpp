@@ -1,4 +1,4 @@
-#include "global_frames.hpp"
+#include "meridlib_V2p0/global_frames.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 
 #include "support/console.hpp"
-#include "ephemeris.hpp"
-#include "time_state.hpp"
+#include "meridlib_V2p0/ephemeris.hpp"
+#include "meridlib_V2p0/time_state.hpp"
 #include "vector_checks.hpp"
 
 namespace {

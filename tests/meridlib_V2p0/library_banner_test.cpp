@@ -1,4 +1,4 @@
-#include "library_banner.hpp"
+#include "meridlib_V2p0/library_banner.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/console.hpp"
-#include "fixed_text.hpp"
+#include "utilitylib/fixed_text.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "local_frames.hpp"
+#include "meridlib_V2p0/local_frames.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "support/console.hpp"
-#include "time_state.hpp"
+#include "meridlib_V2p0/time_state.hpp"
 #include "vector_checks.hpp"
 
 // One test below sets the dipole axis by hand, which no setting of an epoch
 // gives exactly: it writes the time state's block itself.
 #define MERIDLIB_TIME_STATE_BLOCKS
-#include "time_state_internal.hpp"
+#include "meridlib_V2p0/time_state_internal.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sunset.hpp"
+#include "meridlib_V2p0/sunset.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "support/console.hpp"
-#include "fixed_text.hpp"
-#include "local_frames.hpp"
-#include "time_state.hpp"
+#include "utilitylib/fixed_text.hpp"
+#include "meridlib_V2p0/local_frames.hpp"
+#include "meridlib_V2p0/time_state.hpp"
 
 namespace {
 

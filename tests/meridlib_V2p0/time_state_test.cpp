@@ -1,4 +1,4 @@
-#include "time_state.hpp"
+#include "meridlib_V2p0/time_state.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/console.hpp"
-#include "ephemeris.hpp"
+#include "meridlib_V2p0/ephemeris.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "channels.hpp"
+#include "utilitylib/channels.hpp"
 #include "support/console.hpp"
 
 namespace kfftest {

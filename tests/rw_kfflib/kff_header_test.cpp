@@ -1,10 +1,10 @@
-#include "kff_header.hpp"
+#include "rw_kfflib/kff_header.hpp"
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "formatted.hpp"
+#include "utilitylib/formatted.hpp"
 #include "kff_fixture.hpp"
 
 namespace {

@@ -1,13 +1,13 @@
-#include "kff_records.hpp"
+#include "rw_kfflib/kff_records.hpp"
 
 #include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "formatted.hpp"
+#include "utilitylib/formatted.hpp"
 #include "kff_fixture.hpp"
-#include "kff_header.hpp"
+#include "rw_kfflib/kff_header.hpp"
 
 namespace {
 

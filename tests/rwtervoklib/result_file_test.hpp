@@ -12,12 +12,12 @@
 #include <sstream>
 #include <string>
 
-#include "channels.hpp"
+#include "utilitylib/channels.hpp"
 #include "support/console.hpp"
 #include "support/scratch_folder.hpp"
-#include "fixed_text.hpp"
-#include "rtervok.hpp"
-#include "wtervok.hpp"
+#include "utilitylib/fixed_text.hpp"
+#include "rwtervoklib/rtervok.hpp"
+#include "rwtervoklib/wtervok.hpp"
 
 namespace rwtervoklib_test {
 

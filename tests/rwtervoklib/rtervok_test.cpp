@@ -1,4 +1,4 @@
-#include "rtervok.hpp"
+#include "rwtervoklib/rtervok.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "channels.hpp"
-#include "fixed_text.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/fixed_text.hpp"
 #include "result_file_test.hpp"
-#include "slots.hpp"
-#include "wtervok.hpp"
+#include "utilitylib/slots.hpp"
+#include "rwtervoklib/wtervok.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "wtervok.hpp"
+#include "rwtervoklib/wtervok.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "channels.hpp"
-#include "fixed_text.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/fixed_text.hpp"
 #include "result_file_test.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "support/console.hpp"
 
-#include "channels.hpp"
+#include "utilitylib/channels.hpp"
 
 namespace tervok_test {
 

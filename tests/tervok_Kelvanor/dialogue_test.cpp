@@ -1,4 +1,4 @@
-#include "dialogue.hpp"
+#include "tervok_Kelvanor/dialogue.hpp"
 
 #include <gtest/gtest.h>
 

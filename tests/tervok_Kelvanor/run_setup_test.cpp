@@ -1,4 +1,4 @@
-#include "run_setup.hpp"
+#include "tervok_Kelvanor/run_setup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "channels.hpp"
+#include "utilitylib/channels.hpp"
 #include "support/console.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "spin_frames.hpp"
+#include "tervok_Kelvanor/spin_frames.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "window_loop.hpp"
+#include "tervok_Kelvanor/window_loop.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 
 #include "support/console.hpp"
-#include "geo_frames.hpp"
+#include "tervok_Kelvanor/geo_frames.hpp"
 #include "low_precision_frames.hpp"
-#include "global_frames.hpp"
-#include "time_state.hpp"
+#include "meridlib_V2p0/global_frames.hpp"
+#include "meridlib_V2p0/time_state.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "window_reader.hpp"
+#include "tervok_Kelvanor/window_reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "channels.hpp"
-#include "slots.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/slots.hpp"
 #include "support/console.hpp"
 
 namespace {

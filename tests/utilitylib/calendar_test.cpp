@@ -9,11 +9,11 @@
 #include <tuple>
 #include <vector>
 
-#include "calendar.hpp"
-#include "channels.hpp"
+#include "utilitylib/calendar.hpp"
+#include "utilitylib/channels.hpp"
 #include "support/console.hpp"
 #include "support/fields.hpp"
-#include "fixed_text.hpp"
+#include "utilitylib/fixed_text.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "channels.hpp"
+#include "utilitylib/channels.hpp"
 
 #include <gtest/gtest.h>
 

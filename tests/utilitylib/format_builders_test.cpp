@@ -6,11 +6,11 @@
 #include <sstream>
 #include <string>
 
-#include "channels.hpp"
+#include "utilitylib/channels.hpp"
 #include "support/console.hpp"
-#include "fixed_text.hpp"
-#include "format_builders.hpp"
-#include "formatted.hpp"
+#include "utilitylib/fixed_text.hpp"
+#include "utilitylib/format_builders.hpp"
+#include "utilitylib/formatted.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formatted.hpp"
+#include "utilitylib/formatted.hpp"
 
 namespace {
 

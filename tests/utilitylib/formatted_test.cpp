@@ -1,4 +1,4 @@
-#include "formatted.hpp"
+#include "utilitylib/formatted.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "channels.hpp"
-#include "fixed_text.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/fixed_text.hpp"
 #include "support/console.hpp"
 #include "support/scratch_folder.hpp"
 

@@ -12,11 +12,11 @@
 #include <tuple>
 #include <vector>
 
-#include "channels.hpp"
+#include "utilitylib/channels.hpp"
 #include "support/console.hpp"
 #include "support/fields.hpp"
-#include "fixed_text.hpp"
-#include "iso_time.hpp"
+#include "utilitylib/fixed_text.hpp"
+#include "utilitylib/iso_time.hpp"
 
 namespace {
 

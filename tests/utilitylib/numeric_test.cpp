@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "channels.hpp"
+#include "utilitylib/channels.hpp"
 #include "support/awkward_series.hpp"
 #include "support/console.hpp"
-#include "numeric.hpp"
+#include "utilitylib/numeric.hpp"
 
 namespace {
 

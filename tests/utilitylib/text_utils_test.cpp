@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
-#include "channels.hpp"
+#include "utilitylib/channels.hpp"
 #include "support/console.hpp"
-#include "fixed_text.hpp"
-#include "text_utils.hpp"
+#include "utilitylib/fixed_text.hpp"
+#include "utilitylib/text_utils.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mcalendar.hpp"
+#include "meridlib_V2p0/calendar.hpp"
 
 #include <array>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <limits>
 #include <string_view>
 
-#include "channels.hpp"
-#include "free_form.hpp"
-#include "int_conversion.hpp"
+#include "utilitylib/channels.hpp"
+#include "utilitylib/free_form.hpp"
+#include "utilitylib/int_conversion.hpp"
 
 namespace meridlib {
 

@@ -1,4 +1,4 @@
-#include "mcalendar.hpp"
+#include "meridlib_V2p0/calendar.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/console.hpp"
-#include "fixed_text.hpp"
+#include "utilitylib/fixed_text.hpp"
 
 namespace {
 
