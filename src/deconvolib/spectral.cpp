@@ -39,9 +39,9 @@ float bin_frequency(std::int32_t i, std::int32_t n, float df) {
   return static_cast<float>(k) * df;
 }
 
-// True when the modulus of g, in single precision, is below 1e-6. A part of
+// True when the modulus of g, in single precision, is below 1e-6. A component of
 // 1e-6 or more in magnitude settles it without the modulus, which is never
-// below either part.
+// below either component.
 bool below_floor(cplx g) {
   constexpr float floor = 1e-6f;
   if (std::fabs(g.real()) >= floor || std::fabs(g.imag()) >= floor) return false;
@@ -140,7 +140,7 @@ void next_factor(double& ur, double& ui, double wr, double wi) {
 }
 
 // The running factors u_j (j = 1 to le1) of a stage of groups of le1
-// butterflies, real and imaginary parts side by side: u_1 = (1, 0) and
+// butterflies, real and imaginary components side by side: u_1 = (1, 0) and
 // u_(j+1) = u_j w, w = (cos(pi/le1), -+sin(pi/le1)), by the multiplications
 // of the stage loop itself. They depend on le1 and the direction alone, not
 // on n, so the factors of each le1 up to kept_half are made at the first
@@ -177,7 +177,7 @@ const double* factors_of(std::int32_t le1, bool forward) {
   return u;
 }
 
-// One butterfly on the values at a and b (real and imaginary parts) with the
+// One butterfly on the values at a and b (real and imaginary components) with the
 // factor u: a + b in single precision into a, the single-precision difference
 // a - b times u, in double precision and rounded to single, into b.
 void butterfly(float* a, float* b, const double* u) {
@@ -193,7 +193,7 @@ void butterfly(float* a, float* b, const double* u) {
 
 // Two neighbouring butterflies of a group, (a, b) and (a + 2, b + 2) with
 // the factors u and u + 2, each as butterfly() works it: every value is read
-// before any is written, so that the compiler works the parts side by side.
+// before any is written, so that the compiler works the components side by side.
 void butterfly_pair(float* a, float* b, const double* u) {
   const float a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
   const float b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
@@ -235,7 +235,7 @@ void check_length(std::int32_t n, std::size_t size, std::source_location where) 
 void fftpatn(std::span<cplx> s, std::int32_t n, std::int32_t flag) {
   check_length(n, s.size());
   // The values as pairs of floats, which the complex type is laid out as:
-  // the butterflies read and write the parts directly.
+  // the butterflies read and write the components directly.
   float* const v = reinterpret_cast<float*>(s.data());
 
   const std::int32_t m =
@@ -296,7 +296,7 @@ void fftpatn(std::span<cplx> s, std::int32_t n, std::int32_t flag) {
   if (forward) {
     const float fn = static_cast<float>(n);
     std::int32_t k = 0;
-    // Four parts at a time (two values), as one vector, then the last value
+    // Four components at a time (two values), as one vector, then the last value
     // of a series of one.
     for (; k + 4 <= 2 * n; k += 4) {
       float* const p = v + k;

@@ -71,7 +71,7 @@ void apotrap(std::span<std::complex<float>> s, std::int32_t n);
 //   Given:     n      number of points; below 1 nothing changes and both
 //                     means are 0
 //   Given and returned:  s  the series, less its mean
-//   Returned:  armoy, aimoy  mean of the real and of the imaginary parts
+//   Returned:  armoy, aimoy  mean of the real and of the imaginary components
 void centrac(std::span<std::complex<float>> s, std::int32_t n, float& armoy, float& aimoy);
 
 // Divides each bin of a spectrum by the transfer function at its frequency:

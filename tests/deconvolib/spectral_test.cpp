@@ -333,7 +333,7 @@ TEST(Corgain, ModulusBelowTheFloorMultipliesByAMillion) {
   }
 }
 
-// A modulus of 1e-6 or more is kept, also when both parts are below 1e-6:
+// A modulus of 1e-6 or more is kept, also when both components are below 1e-6:
 // the bin is divided by the value itself (bins 3 and 4 of 4 by its
 // conjugate). Worked by hand for s = 1.5 - 2i.
 TEST(Corgain, ModulusAtOrAboveTheFloorIsKept) {
@@ -364,7 +364,7 @@ TEST(Corgain, ModulusAtOrAboveTheFloorIsKept) {
 
 // ------------------------------------------------------------ kept divisors
 
-// True when both series hold the very same bits, part by part.
+// True when both series hold the very same bits, component by component.
 bool same_bits(const std::vector<cplx>& a, const std::vector<cplx>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
