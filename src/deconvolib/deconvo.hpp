@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "deconvolib/spectral.hpp"
+#include "deconvolib/fourier.hpp"
 
 namespace deconvolib {
 

@@ -1,4 +1,4 @@
-#include "deconvolib/spectral.hpp"
+#include "deconvolib/fourier.hpp"
 
 #include <algorithm>
 #include <array>

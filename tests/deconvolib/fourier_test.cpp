@@ -12,7 +12,7 @@
 #include "utilitylib/channels.hpp"
 #include "support/awkward_series.hpp"
 #include "support/console.hpp"
-#include "deconvolib/spectral.hpp"
+#include "deconvolib/fourier.hpp"
 
 namespace {
 
